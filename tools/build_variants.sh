@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Configures and builds the given variants (native asan aarch64 armhf) under
+# build/, then copies the plug-in files into dist/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${KT_JOBS:-$(nproc)}
+for variant in "$@"; do
+  dir="$root/build/$variant"
+  args=(-G Ninja -S "$root" -B "$dir")
+  case $variant in
+    native) ;;
+    asan) args+=(-DKT_SANITIZE=ON) ;;
+    aarch64) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64.cmake") ;;
+    armhf) args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf.cmake") ;;
+    *) echo "unknown variant $variant" >&2; exit 2 ;;
+  esac
+  [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
+  echo "== building $variant"
+  ninja -C "$dir" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "build of $variant failed" >&2; exit 1; }
+  case $variant in
+    native) out=native ;;
+    aarch64) out=plugin64 ;;
+    armhf) out=plugin32 ;;
+    *) out= ;;
+  esac
+  if [ -n "$out" ]; then
+    mkdir -p "$root/dist/$out"
+    cp "$dir/plugin/KestruneTessaly.so" "$root/dist/$out/KestruneTessaly.so"
+  fi
+done
