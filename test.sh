@@ -17,7 +17,7 @@ run() {
   local log
   log=$(mktemp)
   ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --timeout 900 "$@" 2>&1 | tee "$log" |
-    grep -vE '^ +Start +[0-9]+:|^[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' || true
+    grep -vE '^ *Start +[0-9]+:|^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' || true
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$line" ]; then
