@@ -70,9 +70,9 @@ class Host {
   vst2::intptr sendEvents(const std::vector<MidiMessage>& events);
   // processReplacing with caller-owned buffers.
   void processReplacing(float** inputs, float** outputs, vst2::int32 frames);
-  // One block into fresh stereo buffers (inputs none, outputs separate), or
-  // with inPlace the same two buffers as inputs and outputs, pre-filled with
-  // fill. Returns interleaved-free left and right.
+  // One block into fresh stereo buffers: separate zero-filled inputs and
+  // outputs, or with inPlace the same two buffers as inputs and outputs,
+  // pre-filled with fill.
   void processBlock(vst2::int32 frames, std::vector<float>& left, std::vector<float>& right, bool inPlace = false,
                     float fill = 0.0f);
 

@@ -1,0 +1,152 @@
+"""ModalRows: the modal-percussion recipes of pads 7, 9, 10 and 15 of every
+program design, shaped by what each pad is (rim, percussion, cymbal, shaker)."""
+
+import common
+from model_character import Character, around, clamp, favour, lerp, span_range, weighted
+
+SLOT_PADS = [7, 9, 10, 15]
+FIELDS = ["model", "pattern", "amount", "snapBias", "colour", "baseHz", "decayMs"]
+
+# Design 0 exactly as given, slots 0..3.
+DESIGN0 = [
+    dict(zip(FIELDS, [1, 0, 50, 97, 25, 1580, 72])),
+    dict(zip(FIELDS, [1, 5, 41, 92, 32, 376, 390])),
+    dict(zip(FIELDS, [5, 0, 29, 89, 21, 724, 600])),
+    dict(zip(FIELDS, [3, 3, 54, 88, 43, 485, 105])),
+]
+
+# Rim pads: short, bright bars and blocks.
+FACTION_RIMS = [
+    [1, 3, 4], [6, 13], [3, 10], [4, 10], [13, 6], [3, 1], [5, 4], [3, 1], [3, 6], [3, 10],
+    [13, 3], [13, 6], [6, 13], [4, 5], [3, 6], [3, 10], [4, 3], [3, 1], [6, 13], [3, 5],
+]
+
+# Percussion pads: 1 and 5 anvils and bars, 3, 6 and 10 wood, 4 and 16 cowbell
+# beats, 8 and 9 plucked bodies, 13 and 15 tonal pairs and bells, 14 bending
+# skins, 2 and 7 noisy plates.
+FACTION_PERCUSSION = [
+    [1, 5, 3, 4, 10], [13, 14, 6, 7, 2], [3, 6, 10, 14, 9], [8, 9, 16, 4, 10],
+    [15, 13, 5, 6], [10, 4, 3, 1, 16], [5, 15, 4, 1], [3, 10, 1, 6], [6, 7, 10, 14, 3],
+    [3, 9, 14, 6, 8], [14, 8, 2, 13, 15], [13, 7, 16, 10, 6], [14, 10, 13, 6, 16],
+    [15, 5, 4, 13, 2], [6, 7, 10, 3], [3, 14, 9, 10, 8], [14, 9, 5, 4, 8], [3, 10, 6, 7],
+    [16, 10, 13, 6], [5, 15, 3, 9, 4],
+]
+
+# Cymbal pads: dense inharmonic plates with a strong noise layer; model 2
+# keeps the most energy in its upper modes, 7 is the noisiest.
+CYMBAL_MODELS = [2, 7]
+
+# Shaker pads: the strike-train models 11, 12 and 16, or a noisy plate rolled
+# with pattern 6.
+TRAIN_MODELS = [11, 12, 16]
+ROLLED_MODELS = [7, 2]
+WAVEGUIDE_MODELS = (8, 9)
+
+RANGES = {
+    "amount": (8, 94), "snapBias": (22, 97), "colour": (10, 96), "baseHz": (141, 2040),
+    "decayMs": (38, 1010),
+}
+
+
+def _rim(rng, c, faction):
+    return {
+        "model": favour(rng, FACTION_RIMS[faction]),
+        "pattern": weighted(rng, [(0, 1.0), (1, 0.4), (2, 0.1 + 0.3 * c.busy), (5, 0.35)]),
+        "amount": rng.randint(15, 80),
+        "snapBias": around(rng, lerp(55, 97, c.snap), 6, 22, 97),
+        "colour": around(rng, lerp(12, 45, c.dirt), 8, 10, 96),
+        "baseHz": around(rng, lerp(800, 1900, c.pitch), 150, 141, 2040),
+        "decayMs": around(rng, lerp(45, 170, c.length), 20, 38, 1010),
+    }
+
+
+def _percussion(rng, c, faction, taken):
+    choices = [m for m in FACTION_PERCUSSION[faction] if m not in taken]
+    model = favour(rng, choices or FACTION_PERCUSSION[faction])
+    if model in WAVEGUIDE_MODELS:
+        hz = lerp(150, 420, c.pitch) * 2.0 ** rng.uniform(-0.5, 0.5)
+    else:
+        hz = lerp(220, 1100, c.pitch) * 2.0 ** rng.uniform(-0.9, 0.9)
+    return {
+        "model": model,
+        "pattern": weighted(rng, [
+            (0, 1.0), (1, 0.3), (2, 0.25 + 0.3 * c.busy), (3, 0.2 + 0.4 * c.busy),
+            (4, 0.15 + 0.3 * c.busy), (5, 0.3), (6, 0.1 + 0.3 * c.busy),
+        ]),
+        "amount": rng.randint(10, 90),
+        "snapBias": around(rng, lerp(35, 92, c.snap), 10, 22, 97),
+        "colour": around(rng, lerp(15, 70, 0.5 * c.dirt + 0.5 * c.busy), 12, 10, 96),
+        "baseHz": int(clamp(round(hz), 141, 2040)),
+        "decayMs": around(rng, lerp(90, 600, c.length), 80, 38, 1010),
+    }
+
+
+def _cymbal(rng, c):
+    # Long and noisy: high colour (noise level and decay), long decays, base
+    # frequencies near the top of the range and a low amount, which favours
+    # the upper modes.
+    return {
+        "model": favour(rng, CYMBAL_MODELS),
+        "pattern": 0,
+        "amount": rng.randint(8, 22),
+        "snapBias": around(rng, lerp(70, 97, c.snap), 6, 22, 97),
+        "colour": around(rng, 85, 10, 70, 96),
+        "baseHz": around(rng, lerp(1880, 2040, c.bright), 60, 1850, 2040),
+        "decayMs": around(rng, lerp(650, 1010, c.length), 100, 500, 1010),
+    }
+
+
+def _shaker(rng, c):
+    model = weighted(rng, [(11, 1.0), (12, 1.0), (16, 0.7), (None, 1.0)])
+    if model is None:
+        model, pattern = favour(rng, ROLLED_MODELS), 6
+    else:
+        pattern = weighted(rng, [(0, 1.0), (6, 0.5)])
+    return {
+        "model": model,
+        "pattern": pattern,
+        "amount": rng.randint(15, 75),
+        "snapBias": around(rng, lerp(45, 92, c.snap), 8, 22, 97),
+        "colour": around(rng, lerp(45, 92, c.busy), 10, 10, 96),
+        "baseHz": around(rng, lerp(1100, 2040, c.bright), 200, 800, 2040),
+        "decayMs": around(rng, lerp(40, 130, c.length), 20, 38, 1010),
+    }
+
+
+def _row(design):
+    c = Character(design)
+    faction = common.faction_of_design(design)
+    program = common.KIT_DESIGN_PROGRAM[design]
+    entries = []
+    taken = []
+    for slot, pad in enumerate(SLOT_PADS):
+        rng = common.Rng("model_rows.modal.%d.%d" % (design, slot))
+        category = common.pad_category(program, pad)
+        if category == common.RIM:
+            entry = _rim(rng, c, faction)
+        elif category == common.CYMBALS:
+            entry = _cymbal(rng, c)
+        elif category == common.SHAKER:
+            entry = _shaker(rng, c)
+        else:
+            entry = _percussion(rng, c, faction, taken)
+            taken.append(entry["model"])
+        entries.append(entry)
+    return entries
+
+
+def modal_rows():
+    """Rows by design (four entries each): design 0 as given, generated rows
+    for the other program designs; the non-program designs have none."""
+    generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
+    entries = [e for row in generated.values() for e in row]
+    for field, (lo, hi) in RANGES.items():
+        span_range([(e, field) for e in entries], lo, hi)
+    result = dict(generated)
+    result[0] = DESIGN0
+    return result
+
+
+def modal_row_text(row):
+    return "{{%s}}" % ", ".join(
+        "{%d, %d, %d, %d, %d, 0, %d, %d}" % tuple(e[f] for f in FIELDS) for e in row)

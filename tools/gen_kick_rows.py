@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Generates the sampled kick's recipes: engine/data/kick_rows.h/.cpp with
+PcmKickRows (one pair of pad 0 / pad 8 records per program),
+KickVelocityLayers (designs 168..203) and KitDesignKickRow.
+
+    python3 tools/gen_kick_rows.py           write the files
+    python3 tools/gen_kick_rows.py --check   compare them, exit 1 on a difference
+"""
+
+import os
+import sys
+
+from content.common import PROGRAM_KIT_DESIGN, DESIGN_COUNT, Rng, faction_of_design, write_or_check
+from content.kick_bank import VELOCITY_SETS, family, root_hz, velocity_set_of
+from content.kick_recipes import BODY_CLAMP, LIMITS, LOW_CLAMP, PREFERRED_RATIO, PROFILES, VELOCITY_BODIES
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "engine", "data")
+
+FIELDS = ("sampleA", "sampleB", "sampleC", "kickModel", "pitchHz", "clickPercent", "clickMs", "tightness",
+          "drivePercent", "sampleD", "splitHz", "lowMix", "decayMs")
+LAYERED_FIRST_DESIGN = 168
+LAYERED_DESIGNS = DESIGN_COUNT - LAYERED_FIRST_DESIGN
+
+# Program 0's kicks, as designed.
+GIVEN_KICKS = {0: ((35, 18, 16, 7, 51, 58, 21, 72, 91, 35, 94, 0, 235),
+                   (11, 27, 25, 5, 58, 43, 34, 56, 30, 7, 145, 70, 105))}
+# Velocity layers of designs 168..170, as designed: (layerMode, releaseMs, releaseDecayMs) per pad.
+GIVEN_LAYERS = {168: ((2, 37, 16), (6, 0, 0)), 169: ((0, 0, 0), (1, 57, 22)), 170: ((1, 90, 31), (2, 38, 18))}
+# The one pad of the layered designs that ignores its layer bytes.
+UNLAYERED_PAD = (198, 0)
+
+
+def make_layer(design, pad):
+    profile = PROFILES[faction_of_design(design)]
+    rng = Rng("kick-layers:%d:%d" % (design, pad))
+    mode = rng.randint(0, 2) if rng.uniform() < profile["layered"] else rng.randint(3, 6)
+    if rng.uniform() < 0.5:
+        return (mode, 0, 0)
+    release = rng.randint(30, 100)
+    release_decay = max(10, min(40, int(release * rng.uniform(0.3, 0.48)) + 2))
+    return (mode, release, release_decay)
+
+
+def ratio_ok(pitch, row, window):
+    return window[0] <= pitch / root_hz(row) <= window[1]
+
+
+def choose_body(rng, pitch, families, velocity_only):
+    pool = VELOCITY_BODIES if velocity_only else range(0, 51)
+    for window, by_family in ((PREFERRED_RATIO, True), (PREFERRED_RATIO, False), (BODY_CLAMP, False)):
+        found = [r for r in pool if ratio_ok(pitch, r, window) and (not by_family or family(r) in families)]
+        if found:
+            return rng.choice(found)
+    raise ValueError("no body for %d Hz" % pitch)
+
+
+def choose_clicks(rng, families):
+    """Click 1 sounds on hard hits, click 2 on soft ones: mostly the hard and
+    the soft hit of one drum."""
+    sets = [s for s in VELOCITY_SETS if family(s[0]) in families] or VELOCITY_SETS
+    roll = rng.uniform()
+    if roll < 0.7:
+        members = rng.choice(sets)
+        return members[-1], members[0]
+    if roll < 0.85:
+        single = [r for r in range(6, 50) if family(r) in families] or list(range(6, 50))
+        row = rng.choice(single)
+        return row, row
+    loose = [r for r in range(0, 54) if family(r) in families and velocity_set_of(r) is None]
+    members = rng.choice(sets)
+    return (rng.choice(loose) if loose else members[-1]), members[0]
+
+
+def choose_low(rng, pitch, chance, low_range):
+    """The low sample: a deep drum pitched to the kick; (sampleD, lowMix)."""
+    if rng.uniform() >= chance:
+        return None, 0
+    deep = [r for r in range(0, 51) if ratio_ok(pitch, r, PREFERRED_RATIO) and family(r) in ("boom", "felt")]
+    row = rng.choice(deep or [r for r in range(0, 51) if ratio_ok(pitch, r, PREFERRED_RATIO)])
+    amount = rng.randint(low_range[0], low_range[1])
+    if rng.uniform() < 0.2:
+        amount = -min(amount, -LIMITS["lowMix"][0])
+    return row, amount
+
+
+def make_kick(program, pad, first, layer):
+    """One pad's record; pad 8 is the kit's second kick, drawn beside pad 0's."""
+    profile = PROFILES[program // 6]
+    rng = Rng("kick-rows:%d:%d" % (program, pad))
+    lo, hi = LIMITS["pitchHz"]
+    if first is None:
+        pitch = rng.randint(*profile["pitch"])
+        decay = rng.randint(*profile["decay"])
+        drive = rng.randint(*profile["drive"])
+        low_chance = profile["low"][0]
+    else:
+        offset = rng.randint(3, 9) if rng.uniform() < 0.7 else -rng.randint(3, 7)
+        pitch = max(lo, min(hi, first["pitchHz"] + offset))
+        decay = max(LIMITS["decayMs"][0], int(first["decayMs"] * rng.uniform(0.45, 0.9)))
+        drive = max(LIMITS["drivePercent"][0], int(first["drivePercent"] * rng.uniform(0.35, 0.9)))
+        low_chance = profile["low"][1]
+    velocity_only = layer is not None and layer[0] < 3
+    body = choose_body(rng, pitch, profile["bodies"], velocity_only)
+    click1, click2 = choose_clicks(rng, profile["clicks"])
+    low, low_mix = choose_low(rng, pitch, low_chance, profile["low"][2:])
+    return dict(sampleA=body, sampleB=click1, sampleC=click2, kickModel=rng.choice(profile["models"]),
+                pitchHz=pitch, clickPercent=rng.randint(*profile["click"]),
+                clickMs=rng.randint(*profile["click_ms"]), tightness=rng.randint(*profile["tight"]),
+                drivePercent=drive, sampleD=body if low is None else low,
+                splitHz=rng.randint(*profile["split"]), lowMix=low_mix, decayMs=decay)
+
+
+def build_tables():
+    layers = []
+    for design in range(LAYERED_FIRST_DESIGN, DESIGN_COUNT):
+        layers.append(GIVEN_LAYERS.get(design) or (make_layer(design, 0), make_layer(design, 8)))
+    kicks = []
+    for program, design in enumerate(PROGRAM_KIT_DESIGN):
+        if program in GIVEN_KICKS:
+            kicks.append(tuple(dict(zip(FIELDS, r)) for r in GIVEN_KICKS[program]))
+            continue
+        pads = []
+        for slot, pad in enumerate((0, 8)):
+            layer = None
+            if design >= LAYERED_FIRST_DESIGN and (design, pad) != UNLAYERED_PAD:
+                layer = layers[design - LAYERED_FIRST_DESIGN][slot]
+            pads.append(make_kick(program, pad, pads[0] if pads else None, layer))
+        kicks.append(tuple(pads))
+    kick_row = [0] * DESIGN_COUNT
+    for program, design in enumerate(PROGRAM_KIT_DESIGN):
+        kick_row[design] = program + 1
+    return kicks, layers, kick_row
+
+
+def check_limits(kicks):
+    for pads in kicks:
+        for rec in pads:
+            for name, (lo, hi) in LIMITS.items():
+                assert lo <= rec[name] <= hi, (name, rec)
+            assert ratio_ok(rec["pitchHz"], rec["sampleA"], BODY_CLAMP), rec
+            assert rec["lowMix"] == 0 or ratio_ok(rec["pitchHz"], rec["sampleD"], LOW_CLAMP), rec
+
+
+HEADER = """\
+// Generated by tools/gen_kick_rows.py; do not edit.
+#pragma once
+
+#include <cstdint>
+
+// One pad's recipe for a sampled kick: which recordings it layers and how.
+struct PcmKickRecord {
+    uint8_t sampleA;       // body recording, row of PcmDirectory
+    uint8_t sampleB;       // click recording for hard hits
+    uint8_t sampleC;       // click recording for soft hits
+    uint8_t kickModel;     // row of PcmKickModels and PcmKickSubLevel
+    uint8_t pitchHz;       // pitch of the body and low recordings
+    uint8_t clickPercent;  // click level
+    uint8_t clickMs;       // click decay time
+    uint8_t tightness;     // percent: click pitch and brightness, drive relaxation
+    uint8_t drivePercent;  // added to the drive gain
+    uint8_t sampleD;       // low recording
+    uint8_t splitHz;       // corner of the low-band split
+    int8_t lowMix;         // signed percent of the low recording's low band; 0 = none
+    uint16_t decayMs;      // main decay time
+};
+static_assert(sizeof(PcmKickRecord) == 14, "kick records are 14 bytes");
+
+// Velocity shaping of one kick pad of a layered design.
+struct KickVelocityLayer {
+    uint8_t layerMode;       // below 3: the body recording is picked by velocity
+    uint8_t releaseMs;       // 0 = keep the model's release
+    uint8_t releaseDecayMs;  // 0 exactly when releaseMs is 0
+};
+static_assert(sizeof(KickVelocityLayer) == 3, "velocity layers are 3 bytes");
+
+constexpr int PcmKickRowCount = %(rows)d;
+constexpr int KickVelocityFirstDesign = %(first)d;
+constexpr int KickVelocityLayerCount = %(layers)d;
+constexpr int KitDesignKickRowCount = %(designs)d;
+
+// Per row: [0] is the record of pad 0, [1] that of pad 8.
+extern const PcmKickRecord PcmKickRows[PcmKickRowCount][2];
+// Designs KickVelocityFirstDesign.. in order; [0] pad 0, [1] pad 8.
+extern const KickVelocityLayer KickVelocityLayers[KickVelocityLayerCount][2];
+// Per kit design: 1 + its row of PcmKickRows, or 0 when it has no sampled kick.
+extern const uint8_t KitDesignKickRow[KitDesignKickRowCount];
+"""
+
+
+def source(kicks, layers, kick_row):
+    out = ["// Generated by tools/gen_kick_rows.py; do not edit.\n",
+           '#include "engine/data/kick_rows.h"\n\n',
+           "const PcmKickRecord PcmKickRows[PcmKickRowCount][2] = {\n"]
+    for program, pads in enumerate(kicks):
+        recs = ", ".join("{%s}" % ", ".join(str(rec[f]) for f in FIELDS) for rec in pads)
+        out.append("    {%s},  // program %d, design %d\n" % (recs, program, PROGRAM_KIT_DESIGN[program]))
+    out.append("};\n\nconst KickVelocityLayer KickVelocityLayers[KickVelocityLayerCount][2] = {\n")
+    for index, pads in enumerate(layers):
+        recs = ", ".join("{%d, %d, %d}" % pad for pad in pads)
+        out.append("    {%s},  // design %d\n" % (recs, LAYERED_FIRST_DESIGN + index))
+    out.append("};\n\nconst uint8_t KitDesignKickRow[KitDesignKickRowCount] = {\n")
+    for start in range(0, DESIGN_COUNT, 12):
+        chunk = kick_row[start:start + 12]
+        out.append("    %s,  // designs %d..%d\n" % (", ".join(str(v) for v in chunk), start,
+                                                     start + len(chunk) - 1))
+    out.append("};\n")
+    return "".join(out)
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    kicks, layers, kick_row = build_tables()
+    check_limits(kicks)
+    header = HEADER % dict(rows=len(kicks), first=LAYERED_FIRST_DESIGN, layers=LAYERED_DESIGNS,
+                           designs=DESIGN_COUNT)
+    ok = write_or_check(os.path.join(DATA, "kick_rows.h"), header, check)
+    ok = write_or_check(os.path.join(DATA, "kick_rows.cpp"), source(kicks, layers, kick_row), check) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
