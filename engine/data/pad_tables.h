@@ -1,0 +1,15 @@
+// Per-pad settings of the generic trigger path, indexed by pad 0..15.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PadCount = 16;
+
+// Voice kinds a pad's voices are given: 0 kick, 1 snare, 2 hat, 3 clap,
+// 4 tom, 5 rim, 6 percussion, 8 pad-15 voice, 9 low kick.
+extern const int32_t PadVoiceKind[PadCount];
+extern const float PadPan[PadCount];
+extern const float PadBaseLevel[PadCount];
+extern const float PadFxSend[PadCount];
+// Stroke slot 0..7 of the sampled-stroke pads, -1 for the other pads.
+extern const int8_t PadStrokeSlot[PadCount];

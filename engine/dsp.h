@@ -1,0 +1,143 @@
+// The engine's arithmetic primitives. Every exponential, sine, coefficient
+// and random value of the engine comes from these, in 32-bit float and
+// 32-bit unsigned arithmetic, so that a kit renders the same bits on every
+// architecture and no mathematics library is called on the audio path.
+#pragma once
+
+#include <cstdint>
+
+// Entries of a kit's sine table: one turn of 1024 steps plus a guard entry
+// (0) so that interpolation may always read the entry after the index.
+constexpr int SineTableSize = 1025;
+
+// Per-sample multiplier that lets an envelope fall by about 40 dB in the
+// given time (4.60517 = ln 100, 2.302585 = ln 10).
+inline float decayCoefficient(float seconds, float rate) {
+    return 1.0f - 4.60517f / (seconds * rate + 2.302585f);
+}
+
+// Coefficient k of a one-pole smoother y += k * (x - y) with the given
+// corner. The normalised corner is capped at 0.44 so that k stays below 1.
+inline float onePoleCoefficient(float hz, float invRate) {
+    float normalised = hz * invRate;
+    if (!(normalised < 0.44f)) {
+        normalised = 0.44f;
+    }
+    float w = normalised * 6.2831855f;
+    w = w * (w * 0.5f + 1.0f);
+    return w / (w + 1.0f);
+}
+
+// e^x by its fifth-order Taylor polynomial, good within about +-0.7.
+inline float fastExp(float x) {
+    return 1.0f + x * (1.0f + x * (0.5f + x * (0.16666667f + x * (0.041666668f + x * 0.008333333f))));
+}
+
+// One xorshift32 step; the new state is stored and returned.
+inline uint32_t noiseNext(uint32_t* state) {
+    uint32_t x = *state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    *state = x;
+    return x;
+}
+
+// The bipolar white-noise sample of a noise state: [-1, 1) in 2^-23 steps.
+inline float noiseBipolar(uint32_t state) {
+    return static_cast<float>(static_cast<int32_t>(state >> 8)) * 0x1p-23f - 1.0f;
+}
+
+// Phase step of a frequency. Callers clamp the frequency to the audio band;
+// the conversion itself is total so that a stray value can never be
+// undefined: NaN and negative products give 0, products of 2^32 and more
+// the largest step, and every other product is truncated exactly.
+inline uint32_t phaseIncrement(float hz, float phasePerHz) {
+    float step = hz * phasePerHz;
+    if (!(step > 0.0f)) {
+        return 0u;
+    }
+    if (step >= 4294967296.0f) {
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<uint32_t>(step);
+}
+
+// Interpolated sine of a phase: the top 10 bits index the table, the low
+// 22 bits interpolate towards the next entry. The cosine is the sine of
+// phase + 2^30.
+inline float sineLookup(const float* sineTable, uint32_t phase) {
+    uint32_t index = phase >> 22;
+    float fraction = static_cast<float>(static_cast<int32_t>(phase & 0x3FFFFFu)) * 0x1p-22f;
+    float a = sineTable[index];
+    float b = sineTable[index + 1];
+    return a + fraction * (b - a);
+}
+
+// Odd soft limiter with slope 1 at 0 that meets +-1 continuously at +-3.
+inline float saturate(float x) {
+    if (x >= 3.0f) {
+        return 1.0f;
+    }
+    if (x <= -3.0f) {
+        return -1.0f;
+    }
+    float squared = x * x;
+    return x * (squared + 27.0f) / (9.0f * squared + 27.0f);
+}
+
+// A damped rotating phasor: one mode of frequency f and decay time T is the
+// state (re, im) turned every sample by the coefficient pair
+// (cr, ci) = decayCoefficient(T) * (cos w, sin w).
+struct PhasorResonator {
+    float re;
+    float im;
+    float cr;
+    float ci;
+};
+
+// Sets the coefficient pair of a resonator; the frequency must already lie
+// in the audio band.
+inline void phasorResonatorTune(PhasorResonator* mode, const float* sineTable, float hz, float phasePerHz,
+                                float seconds, float rate) {
+    float radius = decayCoefficient(seconds, rate);
+    uint32_t step = phaseIncrement(hz, phasePerHz);
+    mode->cr = radius * sineLookup(sineTable, step + 0x40000000u);
+    mode->ci = radius * sineLookup(sineTable, step);
+}
+
+// One sample of a resonator given as loose fields, with an excitation e
+// (0 on most samples, a strike value on strike samples).
+inline void phasorResonatorStep(float cr, float ci, float* re, float* im, float excitation) {
+    float r = *re + excitation;
+    float oldIm = *im;
+    *re = cr * r - ci * oldIm;
+    *im = ci * r + cr * oldIm;
+}
+
+inline void phasorResonatorStep(PhasorResonator* mode, float excitation) {
+    phasorResonatorStep(mode->cr, mode->ci, &mode->re, &mode->im, excitation);
+}
+
+// Magnitude without a library call.
+inline float absf(float x) {
+    return x < 0.0f ? -x : x;
+}
+
+inline float minf(float a, float b) {
+    return b < a ? b : a;
+}
+
+inline float maxf(float a, float b) {
+    return b > a ? b : a;
+}
+
+inline float clampf(float x, float lo, float hi) {
+    if (x < lo) {
+        return lo;
+    }
+    if (x > hi) {
+        return hi;
+    }
+    return x;
+}

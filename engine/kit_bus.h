@@ -1,0 +1,30 @@
+// The per-kit output chain, run sample by sample after the kit's voices:
+// reverb and echo on the sends, a 100 Hz high-pass on their return, drive,
+// output level, DC blocker, soft clip and the design's output trim.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/kit_state.h"
+
+// Runs the bus over frames samples: reads the dry mix in outL/outR and the
+// sends, and overwrites outL/outR with the kit's output.
+void runKitBus(KitState* kit, float* outL, float* outR, const float* sendL, const float* sendR, int32_t frames);
+
+// The drive stage at gain g (before the output level).
+inline float busDrive(float x, float gain) {
+    float amount = clampf(0.4f * (gain - 1.0f) + 0.035f, 0.0f, 1.0f);
+    float makeUp = 1.0f / (0.17f * (gain - 1.0f) + 1.0f);
+    return x + amount * (makeUp * saturate(gain * x) - x);
+}
+
+// Passes |x| up to 0.79 and bends louder values towards 0.97.
+inline float busSoftClip(float x) {
+    float magnitude = absf(x);
+    if (magnitude <= 0.79f) {
+        return x;
+    }
+    float excess = magnitude - 0.79f;
+    float bent = 0.79f + 0.18f * excess / (excess + 0.18f);
+    return x < 0.0f ? -bent : bent;
+}

@@ -1,0 +1,23 @@
+// Rendering a kit: its voices through their models' renderers into a dry
+// mix and effect sends, then through the kit bus.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/kit_state.h"
+
+// One call renders at most this many frames (its working buffers' size).
+constexpr int32_t MaxKitBlockFrames = 96;
+
+// Overwrites outL[0..frames) and outR[0..frames) with the kit's audio and
+// advances the kit by frames samples. Returns without effect for a null
+// kit or buffer or a frame count outside 1..96; a kit that was never
+// initialised renders silence.
+void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames);
+
+// Renders any number of frames in slices of at most 96.
+void renderKitSliced(KitState* kit, float* outL, float* outR, int32_t frames);
+
+// One sample of a voice from the model its markers name; the tests run in
+// a fixed order on every sample.
+float renderVoiceSample(const KitState* kit, Voice* voice);

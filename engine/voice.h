@@ -1,0 +1,131 @@
+// One sounding voice of a kit: a private region per sound model, then the
+// common header that the trigger writes and the render frame reads.
+//
+// A voice is zero-filled when it is taken, so every region starts at zero
+// and a model is recognised by a non-zero marker in its own region (the
+// order of the tests is renderKitBlock's). The regions never overlap: the
+// dispatch tests several models' markers on every voice, and no model
+// writes another model's marker.
+//
+// Renderer contract: a model's renderer is called once per sample of an
+// active voice with the kit and the voice. It returns the voice's mono
+// sample for that frame, already scaled by the model's own envelopes, level
+// and chokeGain (which it advances by chokeMultiplier every sample); it may
+// write side for that frame; it advances position by exactly 1. It never
+// changes active or length: ending the voice is the frame's job.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/models/articulation.h"
+#include "engine/models/body_layer.h"
+#include "engine/models/faction_snare.h"
+#include "engine/models/faction_voice.h"
+#include "engine/models/hand_percussion.h"
+#include "engine/models/hi_hat.h"
+#include "engine/models/low_modes.h"
+#include "engine/models/metal.h"
+#include "engine/models/modal.h"
+#include "engine/models/plucked_string.h"
+#include "engine/models/sampled_kick.h"
+#include "engine/models/sampled_stroke.h"
+#include "engine/models/snare_clap.h"
+#include "engine/models/synth_kick.h"
+#include "engine/models/tonal_a.h"
+#include "engine/models/tonal_b.h"
+#include "engine/models/tuned_tom.h"
+
+struct Voice {
+    SampledStrokeRegion sampledStroke;
+    HandPercussionRegion handPercussion;
+    SampledKickRegion sampledKick;
+    SnareClapRegion snareClap;
+    TunedTomRegion tunedTom;
+    MetalRegion metal;
+    ModalRegion modal;
+    FactionVoiceRegion factionVoice;
+    TonalBRegion tonalB;
+    // Stereo difference sample shared by every model: a renderer with width
+    // writes it every sample; the mix adds it on the left and subtracts it
+    // on the right. Models without width leave it at 0.
+    float side;
+    TonalARegion tonalA;
+    ArticulationRegion articulation;
+    PluckedStringRegion pluckedString;
+    BodyLayerRegion bodyLayer;
+    HiHatRegion hiHat;
+    SynthKickRegion synthKick;
+    FactionSnareRegion factionSnare;
+    LowModesRegion lowModes;
+
+    // Common header.
+    int32_t active;         // 1 while the voice sounds
+    int32_t pad;            // pad 0..15 that started it
+    int32_t faction;        // the kit's faction at the trigger
+    int32_t voiceKind;      // 0 kick, 1 snare, 2 hat, 3 clap, 4 tom, 5 rim, 6 percussion, 8 pad 15, 9 low kick
+    int32_t designVariant;  // the design's variant 0..3, or HandPercussionVariant
+    int32_t position;       // samples rendered so far
+    int32_t length;         // position at which the voice ends; chokes only shorten it
+    int32_t attackLength;   // attack ramp in samples (0 = none)
+
+    // Strike and hold counters of the layered models.
+    int32_t strikeNext;
+    int32_t strikeInterval;
+    int32_t strikesLeft;
+    int32_t holdCount;
+    int32_t holdReload;
+
+    uint32_t noiseState;  // the voice's own xorshift32 state
+
+    // Oscillator block (the OscillatorBank; other models keep their own
+    // oscillators in the same words).
+    uint32_t partialPhase[4];
+    uint32_t extraPhase[2];
+    uint32_t partialInc[4];
+    uint32_t extraInc[2];
+    float sweepDepth[4];
+
+    float envelopeLevel[4];  // each 1 at the start; the allocator weighs the first two
+
+    // Envelope block of the layered models (others reuse the same words).
+    float envelopeCoef[4];
+    float strikeEnv;
+    float strikeEnvCoef;
+    float strikeLevel;
+    float strikeLevelFactor;
+    float noiseLpHigh;
+    float noiseLpLow;
+    float noiseLpTone;
+    float holdSmooth;
+    float noiseCoefLow;
+    float noiseCoefHigh;
+    float noiseCoefTone;
+    float holdValue;
+    float svfLow;
+    float svfBand;
+    float svfFreq;
+    float svfFreqDepth;
+    float svfDamping;
+
+    // Shaping values of the generic trigger path.
+    float metalAmount;
+    float shapeR6;
+    float snapAmount;
+    float shapeR12;
+    float driveShape;
+    float shapeR15;
+    float variantTilt;
+    float velocity;  // the velocity clamped to 0..1
+
+    float attackInverse;  // 1 / attackLength, set with it
+    float gainL;
+    float gainR;
+    float send;             // into the reverb and echo
+    float chokeGain;        // 1 at the start, multiplied by chokeMultiplier every sample
+    float chokeMultiplier;  // 1 until the voice is choked
+};
+
+static_assert(std::is_trivially_copyable<Voice>::value, "voices are zero-filled and copied as bytes");
+
+constexpr int VoiceCount = 32;

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/dsp.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using enginetest::makeKit;
+
+constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+TEST(SineLookup, KeyPhasesOfTheRotatedTable) {
+    auto kit = makeKit(0, 48000.0f);
+    const float* table = kit->sineTable;
+    EXPECT_EQ(sineLookup(table, 0u), 0.0f);
+    // The table is built by rotation in single precision, within 1e-5 of sin.
+    EXPECT_NEAR(sineLookup(table, 0x40000000u), 1.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(table, 0x80000000u), 0.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(table, 0xC0000000u), -1.0f, 1e-5f);
+    // The last phase interpolates towards the guard entry 0.
+    EXPECT_NEAR(sineLookup(table, 0xFFFFFFFFu), 0.0f, 1e-5f);
+    EXPECT_EQ(table[1024], 0.0f);
+}
+
+TEST(SineLookup, FollowsTheSineEverywhere) {
+    auto kit = makeKit(0, 48000.0f);
+    double worst = 0.0;
+    for (uint32_t k = 0; k < 4096; ++k) {
+        uint32_t phase = k * 1048576u + 12345u;
+        double exact = std::sin(6.283185307179586 * static_cast<double>(phase) / 4294967296.0);
+        worst = std::fmax(worst, std::fabs(sineLookup(kit->sineTable, phase) - exact));
+    }
+    EXPECT_LT(worst, 3e-5);
+    // The cosine is a quarter turn ahead, with wrap-around.
+    EXPECT_NEAR(sineLookup(kit->sineTable, 0u + 0x40000000u), 1.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(kit->sineTable, 0xC0000000u + 0x40000000u), 0.0f, 1e-5f);
+}
+
+TEST(Saturate, EdgeValues) {
+    struct Case {
+        float in;
+        float out;
+    };
+    const Case cases[] = {{3.0f, 1.0f}, {-3.0f, -1.0f}, {3.5f, 1.0f}, {1e30f, 1.0f}, {-7.0f, -1.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturate(c.in), c.out) << c.in;
+    }
+    EXPECT_NEAR(saturate(0.5f), 0.5f * 27.25f / 29.25f, 1e-6f);
+    EXPECT_NEAR(saturate(0.5f), 0.4658f, 1e-4f);
+    EXPECT_EQ(saturate(-0.5f), -saturate(0.5f));
+    // Continuous at the knee and slope 1 at 0.
+    EXPECT_NEAR(saturate(2.9999f), 1.0f, 1e-6f);
+    EXPECT_NEAR(saturate(1e-3f) / 1e-3f, 1.0f, 1e-5f);
+}
+
+TEST(DecayCoefficient, ShortestTimeAtTheLowestRateStaysPositive) {
+    float k = decayCoefficient(0.0004f, 8000.0f);
+    EXPECT_NEAR(k, 1.0f - 4.60517f / 5.502585f, 1e-6f);
+    EXPECT_GT(k, 0.16f);
+    EXPECT_LT(k, 0.17f);
+    EXPECT_GT(decayCoefficient(0.001f, 8000.0f), k);
+    EXPECT_GT(decayCoefficient(0.0004f, 48000.0f), k);
+}
+
+TEST(DecayCoefficient, FallsFortyDecibelsInItsTime) {
+    const float rate = 48000.0f;
+    float k = decayCoefficient(0.25f, rate);
+    float level = 1.0f;
+    for (int i = 0; i < 12000; ++i) {
+        level *= k;
+    }
+    EXPECT_NEAR(20.0 * std::log10(level), -40.0, 0.5);
+}
+
+TEST(OnePoleCoefficient, CapsAtTheNormalisedCorner) {
+    const float invRate = 1.0f / 48000.0f;
+    float capped = onePoleCoefficient(0.44f * 48000.0f, invRate);
+    EXPECT_NEAR(capped, 0.868f, 0.001f);
+    EXPECT_EQ(onePoleCoefficient(30000.0f, invRate), capped);
+    EXPECT_EQ(onePoleCoefficient(1e9f, invRate), capped);
+    EXPECT_LT(capped, 1.0f);
+    EXPECT_LT(onePoleCoefficient(100.0f, invRate), onePoleCoefficient(1000.0f, invRate));
+    EXPECT_EQ(onePoleCoefficient(0.0f, invRate), 0.0f);
+}
+
+TEST(FastExp, ExactAtZeroAndCloseOverTheTuneRange) {
+    EXPECT_EQ(fastExp(0.0f), 1.0f);
+    EXPECT_NEAR(fastExp(0.6931472f), 2.0f, 2.0f * 0.0005f);
+    EXPECT_NEAR(fastExp(-0.6931472f), 0.5f, 0.5f * 0.0005f);
+    for (float x = -0.7f; x <= 0.7f; x += 0.05f) {
+        EXPECT_NEAR(fastExp(x) / std::exp(x), 1.0, 0.0015) << x;
+    }
+}
+
+TEST(NoiseNext, XorshiftStepsAndSamples) {
+    uint32_t state = 1u;
+    // 1 ^ 1<<13 = 0x2001; ^ >>17 leaves it; ^ <<5 gives 0x42021.
+    EXPECT_EQ(noiseNext(&state), 0x42021u);
+    EXPECT_EQ(state, 0x42021u);
+    EXPECT_EQ(noiseBipolar(0xFFFFFFFFu), 1.0f - 0x1p-23f);
+    EXPECT_EQ(noiseBipolar(0u), -1.0f);
+    EXPECT_EQ(noiseBipolar(0x80000000u), 0.0f);
+
+    // Never 0 from a non-zero state, always within [-1, 1), roughly centred.
+    uint32_t x = 0x9E3779B9u;
+    double sum = 0.0;
+    for (int i = 0; i < 100000; ++i) {
+        uint32_t next = noiseNext(&x);
+        ASSERT_NE(next, 0u);
+        float s = noiseBipolar(next);
+        ASSERT_GE(s, -1.0f);
+        ASSERT_LT(s, 1.0f);
+        sum += s;
+    }
+    EXPECT_NEAR(sum / 100000.0, 0.0, 0.01);
+}
+
+TEST(PhaseIncrement, ConversionIsTotal) {
+    const float phasePerHz = 4294967296.0f / 48000.0f;
+    struct Case {
+        float hz;
+        uint32_t step;
+    };
+    const Case cases[] = {
+        {Nan, 0u},       {-Nan, 0u},     {-100.0f, 0u},          {-Inf, 0u},           {0.0f, 0u},
+        {Inf, 0xFFFFFFFFu}, {48000.0f, 0xFFFFFFFFu}, {1e12f, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(phaseIncrement(c.hz, phasePerHz), c.step) << c.hz;
+    }
+}
+
+TEST(PhaseIncrement, InBandProductsTruncateExactly) {
+    const float rates[] = {8000.0f, 44100.0f, 48000.0f, 192000.0f};
+    for (float rate : rates) {
+        const float phasePerHz = (1.0f / rate) * 4294967296.0f;
+        const float frequencies[] = {0.001f, 1.0f, 49.0f, 440.0f, 1000.5f, 0.25f * rate, 0.438f * rate};
+        for (float hz : frequencies) {
+            float product = hz * phasePerHz;
+            uint32_t expected = static_cast<uint32_t>(static_cast<double>(product));
+            EXPECT_EQ(phaseIncrement(hz, phasePerHz), expected) << rate << " " << hz;
+        }
+        // 1 kHz turns the phase once per millisecond.
+        uint32_t step = phaseIncrement(1000.0f, phasePerHz);
+        EXPECT_NEAR(static_cast<double>(step) * rate / 4294967296.0, 1000.0, 0.01);
+    }
+}
+
+TEST(PhasorResonator, RingsAtItsFrequencyAndDecays) {
+    auto kit = makeKit(0, 48000.0f);
+    PhasorResonator mode = {0.0f, 0.0f, 0.0f, 0.0f};
+    phasorResonatorTune(&mode, kit->sineTable, 1000.0f, kit->phasePerHz, 0.1f, kit->rate);
+    phasorResonatorStep(&mode, 1.0f);
+    int crossings = 0;
+    float previous = mode.im;
+    float early = 0.0f;
+    float late = 0.0f;
+    for (int i = 1; i < 4800; ++i) {
+        phasorResonatorStep(&mode, 0.0f);
+        if ((previous < 0.0f) != (mode.im < 0.0f)) {
+            ++crossings;
+        }
+        previous = mode.im;
+        if (i < 480) {
+            early = std::fmax(early, std::fabs(mode.im));
+        }
+        if (i >= 4320) {
+            late = std::fmax(late, std::fabs(mode.im));
+        }
+    }
+    // 1 kHz over 0.1 s: about 200 zero crossings; 40 dB down after 0.1 s.
+    EXPECT_NEAR(crossings, 200, 2);
+    EXPECT_NEAR(20.0 * std::log10(late / early), -36.0, 4.0);
+}
+
+TEST(PhasorResonator, StepUsesTheOldState) {
+    float re = 1.0f;
+    float im = 0.5f;
+    phasorResonatorStep(0.6f, 0.8f, &re, &im, 0.25f);
+    // r = 1.25: re = 0.6 * 1.25 - 0.8 * 0.5; im = 0.8 * 1.25 + 0.6 * 0.5.
+    EXPECT_FLOAT_EQ(re, 0.35f);
+    EXPECT_FLOAT_EQ(im, 1.3f);
+}
+
+}  // namespace

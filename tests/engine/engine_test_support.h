@@ -1,0 +1,106 @@
+// Shared helpers of the engine tests: kits on the heap, hand-set-up voices,
+// rendering into buffers and measuring them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/kit_render.h"
+#include "engine/kit_state.h"
+
+namespace enginetest {
+
+struct FreeKit {
+    void operator()(KitState* kit) const { std::free(kit); }
+};
+using KitPtr = std::unique_ptr<KitState, FreeKit>;
+
+// A zero-filled kit record as an owner allocates it, not yet initialised.
+inline KitPtr blankKit() {
+    return KitPtr(static_cast<KitState*>(std::calloc(1, sizeof(KitState))));
+}
+
+inline KitPtr makeKit(uint32_t design, float rate) {
+    KitPtr kit = blankKit();
+    kitInit(kit.get(), design, rate);
+    return kit;
+}
+
+// An active voice set up by hand on a free slot: no model marker, unit gains.
+inline Voice* handVoice(KitState* kit, int index, int pad, int32_t length) {
+    Voice* voice = &kit->voices[index];
+    std::memset(voice, 0, sizeof(Voice));
+    voice->active = 1;
+    voice->pad = pad;
+    voice->faction = kit->faction;
+    voice->length = length;
+    voice->chokeGain = 1.0f;
+    voice->chokeMultiplier = 1.0f;
+    voice->envelopeLevel[0] = 1.0f;
+    voice->envelopeLevel[1] = 1.0f;
+    voice->gainL = 1.0f;
+    voice->gainR = 1.0f;
+    return voice;
+}
+
+struct Stereo {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Renders frames samples in slices of at most 96 through renderKitBlock.
+inline Stereo render(KitState* kit, int32_t frames) {
+    Stereo out;
+    out.left.assign(static_cast<size_t>(frames), 0.0f);
+    out.right.assign(static_cast<size_t>(frames), 0.0f);
+    renderKitSliced(kit, out.left.data(), out.right.data(), frames);
+    return out;
+}
+
+inline float peak(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX) {
+    float best = 0.0f;
+    for (size_t i = from; i < samples.size() && i < to; ++i) {
+        float magnitude = samples[i] < 0.0f ? -samples[i] : samples[i];
+        if (magnitude > best) {
+            best = magnitude;
+        }
+    }
+    return best;
+}
+
+inline bool allZero(const std::vector<float>& samples) {
+    for (float s : samples) {
+        if (s != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline uint32_t bitsOf(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// FNV-1a over 32-bit words, fed byte by byte in little-endian order so the
+// same values hash alike on every architecture.
+class Fnv1a {
+  public:
+    void word(uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            hash_ ^= (value >> (8 * i)) & 0xFFu;
+            hash_ *= 0x01000193u;
+        }
+    }
+    void real(float value) { word(bitsOf(value)); }
+    uint32_t value() const { return hash_; }
+
+  private:
+    uint32_t hash_ = 0x811C9DC5u;
+};
+
+}  // namespace enginetest
