@@ -95,27 +95,10 @@ def build():
     return blob, header, "".join(lines)
 
 
-def write_or_check_bytes(path, data, check):
-    if check:
-        try:
-            with open(path, "rb") as f:
-                old = f.read()
-        except OSError:
-            print("missing generated file: %s" % path)
-            return False
-        if old != data:
-            print("generated file differs from its generator: %s" % path)
-            return False
-        return True
-    with open(path, "wb") as f:
-        f.write(data)
-    return True
-
-
 def main():
     check = "--check" in sys.argv[1:]
     blob, header, source = build()
-    ok = write_or_check_bytes(os.path.join(DATA, "kick_samples.bin"), blob, check)
+    ok = write_or_check(os.path.join(DATA, "kick_samples.bin"), blob, check)
     ok = write_or_check(os.path.join(DATA, "kick_samples.h"), header, check) and ok
     ok = write_or_check(os.path.join(DATA, "kick_samples.cpp"), source, check) and ok
     return 0 if ok else 1

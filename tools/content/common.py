@@ -128,11 +128,12 @@ class Rng:
             items[i], items[j] = items[j], items[i]
 
 
-def write_or_check(path, text, check):
-    """Write a generated file, or with check compare it to what is committed.
+def write_or_check(path, content, check):
+    """Write a generated file (text or bytes), or with check compare it to
+    what is committed.
 
     Returns True when the file is (or now is) up to date."""
-    data = text.encode("utf-8")
+    data = content.encode("utf-8") if isinstance(content, str) else content
     if check:
         try:
             with open(path, "rb") as f:
