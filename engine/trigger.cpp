@@ -8,11 +8,6 @@
 
 namespace {
 
-// Finite and above 0: NaN and infinity fail one of the comparisons.
-bool isPlayableVelocity(float velocity) {
-    return velocity > 0.0f && velocity <= 3.4028235e38f;
-}
-
 bool isStrokePad(uint32_t pad) {
     return PadStrokeSlot[pad] >= 0;
 }

@@ -36,6 +36,11 @@
 // self-allocating set-ups and clamped to 1 for the rest.
 void kitTriggerPad(KitState* kit, uint32_t pad, float velocity);
 
+// Finite and above 0: NaN and infinity fail one of the comparisons.
+inline bool isPlayableVelocity(float velocity) {
+    return velocity > 0.0f && velocity <= 3.4028235e38f;
+}
+
 // The voice a new hit uses: the first inactive one, else the quietest
 // (chokeGain * max of the first two envelope levels * (gainL + gainR)),
 // strictly below 100 and the earlier one on a tie; voice 0 when none is.

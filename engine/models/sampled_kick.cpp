@@ -1,16 +1,318 @@
 #include "engine/models/sampled_kick.h"
 
+#include "engine/data/kick_models.h"
+#include "engine/data/kick_rows.h"
+#include "engine/data/kick_samples.h"
+#include "engine/dsp.h"
+#include "engine/kit_state.h"
+#include "engine/trigger.h"
 #include "engine/voice.h"
 
+namespace {
+
+// Pad 0 of this layered design plays its body as the recipe names it.
+constexpr int32_t UnlayeredKickDesign = 198;
+
+float decayOf(float seconds, float rate) {
+    return decayCoefficient(maxf(seconds, 0.0004f), rate);
+}
+
+// A layer at the start of a recording, read x recording samples per output
+// sample. x is always positive, so the rounded 16.16 step goes through int32.
+void startLayer(PcmLayer* layer, int32_t recording, float x) {
+    const PcmDirectoryRow& row = PcmDirectory[recording];
+    layer->data = &PcmSamples[row.firstSample];
+    layer->position = 0;
+    layer->step = static_cast<uint32_t>(static_cast<int32_t>(x * 65536.0f + 0.5f));
+    layer->end = row.sampleCount * 65536u;
+}
+
+// Output samples a layer lasts before it reaches its end.
+float layerSamples(const PcmLayer& layer) {
+    return static_cast<float>(layer.end) / static_cast<float>(layer.step);
+}
+
+// The velocity-layered designs shape click, sub and release by velocity.
+void applyVelocityLayer(const KitState* kit, const KickVelocityLayer& layer, float v, SampledKickRegion* kick) {
+    const float decay = kit->macros[MacroDecay];
+    const float x = clampf((v - 0.42f) / 0.54f, 0.0f, 1.0f);
+    float t1 = static_cast<float>(layer.releaseMs) * 0.001f * (0.64f * decay + 0.68f);
+    float t2 = static_cast<float>(layer.releaseDecayMs) * 0.001f * (0.64f * decay + 0.68f);
+    switch (layer.layerMode) {
+        case 0:
+            kick->clickLevel *= 0.72f + 0.38f * x;
+            break;
+        case 1:
+            kick->clickLevel *= 0.68f + 0.43f * x;
+            t1 *= 1.55f - 0.57f * x;
+            t2 *= 1.25f - 0.32f * x;
+            break;
+        case 2:
+            kick->clickLevel *= 0.35f + 0.77f * x;
+            t1 *= 1.15f - 0.18f * x;
+            break;
+        case 4:
+            kick->clickLevel *= 0.46f + 0.7f * x;
+            kick->subLevel *= 0.72f + 0.32f * x;
+            t1 *= 0.5f + 0.62f * x;
+            t2 *= 0.62f + 0.43f * x;
+            break;
+        case 5:
+            kick->clickLevel *= 0.5f + 0.57f * x;
+            t1 *= 0.62f + 0.41f * x;
+            break;
+        case 6:
+            kick->clickLevel *= 0.58f + 0.6f * x;
+            break;
+        default:
+            break;
+    }
+    if (layer.releaseMs != 0) {
+        kick->releaseAt = static_cast<int32_t>(kit->rate * t1);
+        kick->releaseDecay = decayOf(t2, kit->rate);
+    }
+}
+
+}  // namespace
+
+int32_t kickVelocityBody(int32_t sampleA, float v) {
+    const int32_t a = sampleA;
+    if (a == 43) {
+        return v < 0.52f ? 41 : 43;
+    }
+    if (a == 44 || a == 45) {
+        return v < 0.63f ? 44 : 45;
+    }
+    if (a >= 46 && a <= 48) {
+        return v < 0.52f ? 46 : (v < 0.79f ? 47 : 48);
+    }
+    if (a == 50) {
+        return v < 0.54f ? 49 : 50;
+    }
+    if (a >= 10 && a <= 27) {
+        const int32_t soft = a - (a - 10) % 3;
+        return soft + (v < 0.52f ? 0 : (v < 0.79f ? 1 : 2));
+    }
+    return a;
+}
+
 int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
-    (void)kit;
-    (void)pad;
-    (void)velocity;
-    return 0;
+    if (!kitIsInitialised(kit) || (pad != 0 && pad != 8) || kit->design < 0 ||
+        kit->design >= KitDesignKickRowCount) {
+        return 0;
+    }
+    const int32_t design = kit->design;
+    const int32_t kickRow = KitDesignKickRow[design];
+    if (kickRow == 0) {
+        return 0;
+    }
+    const int32_t half = pad == 8 ? 1 : 0;
+    const PcmKickRecord& rec = PcmKickRows[kickRow - 1][half];
+    const PcmKickModel& model = PcmKickModels[rec.kickModel];
+    const float v = clampf(velocity, 0.0f, 1.0f);
+    const float rate = kit->rate;
+    const float invRate = kit->invRate;
+    const float drive = kit->macros[MacroDrive];
+    const float decay = kit->macros[MacroDecay];
+    const float metal = kit->macros[MacroMetal];
+    const float tune = kit->macros[MacroTune];
+    const float snap = kit->macros[MacroSnap];
+    const float drift = kit->macros[MacroDrift];
+
+    Voice* voice = kitBeginSampledKick(kit, pad, v);
+    SampledKickRegion* kick = &voice->sampledKick;
+
+    // Velocity layers: the designs from KickVelocityFirstDesign on, but for
+    // one pad that keeps its recipe's body.
+    const bool layered = design >= KickVelocityFirstDesign && !(design == UnlayeredKickDesign && pad == 0);
+    const KickVelocityLayer* layer = layered ? &KickVelocityLayers[design - KickVelocityFirstDesign][half] : nullptr;
+    int32_t body = rec.sampleA;
+    if (layer != nullptr && layer->layerMode < 3) {
+        body = kickVelocityBody(body, v);
+    }
+
+    voice->voiceKind = pad == 0 ? 0 : 9;
+    voice->gainL = 1.0f;
+    voice->gainR = 1.0f;
+    kick->kickMarker = 1;
+
+    // Drift varies body pitch, click pitch and click level from the second
+    // of four draws; the kit keeps the fourth state.
+    noiseNext(&kit->noiseState);
+    const float n = noiseBipolar(noiseNext(&kit->noiseState));
+    noiseNext(&kit->noiseState);
+    noiseNext(&kit->noiseState);
+    const float dn = (drift - 0.35f) * n;
+
+    // The recordings are at 44.1 kHz; body and low are pitched to the
+    // recipe, within limits that keep them sounding like their drum.
+    const float pitch = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * 44100.0f * invRate;
+    const float pitchHz = static_cast<float>(rec.pitchHz);
+    const float bodyRatio = clampf(pitchHz / PcmDirectory[body].rootHz, 0.74f, 1.32f);
+    const float lowRatio = clampf(pitchHz / PcmDirectory[rec.sampleD].rootHz, 0.72f, 1.28f);
+
+    const float tightness = static_cast<float>(rec.tightness);
+    const float clickStep = invRate * 44100.0f * (0.97f + 0.00075f * tightness + 0.035f * dn);
+    startLayer(&kick->layers[KickBodyLayer], body, bodyRatio * pitch * (1.0f + 0.017f * dn));
+    startLayer(&kick->layers[KickClick1Layer], rec.sampleB, clickStep);
+    startLayer(&kick->layers[KickClick2Layer], rec.sampleC, clickStep);
+    startLayer(&kick->layers[KickLowLayer], rec.sampleD, pitch * lowRatio);
+
+    kick->clickMix = rec.sampleB == rec.sampleC ? 1.0f : clampf((v - 0.38f) / 0.48f, 0.0f, 1.0f);
+    const int32_t lowMix = rec.lowMix;
+    kick->lowAmount = static_cast<float>(lowMix < 0 ? -lowMix : lowMix) * 0.01f;
+    kick->lowSign = lowMix < 0 ? -1.0f : 1.0f;
+    kick->splitCoef = onePoleCoefficient(static_cast<float>(rec.splitHz), invRate);
+
+    kick->clickLevel = (1.0f + 0.24f * dn) * (0.51f + 0.49f * v) * (0.22f + 1.52f * snap) *
+                       static_cast<float>(rec.clickPercent) * 0.01f;
+    kick->clickHighCoef =
+        onePoleCoefficient(model.clickHighHz * (0.42f + 1.34f * metal + 0.0015f * tightness), invRate);
+    kick->clickLowCoef = onePoleCoefficient(model.clickLowHz * (1.18f - 0.57f * metal), invRate);
+
+    kick->clickDecay =
+        decayOf((0.18f * v + 0.46f * snap + 0.68f) * static_cast<float>(rec.clickMs) * 0.001f, rate);
+    kick->clickHold = static_cast<int32_t>((0.0027f * snap + 0.0009f) * rate);
+
+    const float decayMs = static_cast<float>(rec.decayMs);
+    kick->mainDecay = decayOf((0.2f * decay + 0.14f + 5.35f * (decay * decay)) * decayMs * 0.001f, rate);
+    kick->mainHold = static_cast<int32_t>((0.8f * decay + 0.6f) * rate * 0.001f * model.holdMs);
+
+    kick->releaseAt = -1;
+    if (model.hasRelease != 0.0f) {
+        kick->releaseAt =
+            static_cast<int32_t>(rate * (0.037f + (1.5f * decay + 0.32f) * decayMs * 0.36f * 0.001f));
+    }
+    kick->releaseDecay = decayOf(0.115f * decay + 0.026f, rate);
+
+    kick->subCoef = onePoleCoefficient(165.0f, invRate);
+    kick->toneCoef = onePoleCoefficient(290.0f + 355.0f * metal, invRate);
+    kick->subRiseDecay = decayOf(0.021f, rate);
+    kick->subFallDecay = decayOf(0.31f, rate);
+    kick->driveEnvDecay = decayOf(0.00032f * tightness + 0.028f, rate);
+    kick->subRise = 1.0f;
+    kick->subFall = 1.0f;
+    kick->mainEnv = 1.0f;
+    kick->clickEnv = 1.0f;
+    kick->driveEnv = 1.0f;
+
+    kick->toneAmount = (0.2f * v + 0.8f) * (0.36f * snap + 0.84f + 0.23f * (metal - 0.35f));
+    kick->subLevel = (0.16f * v + 0.84f) * PcmKickSubLevel[rec.kickModel];
+
+    kick->kickDrive = model.driveDepth * (3.25f * drive + 0.009f * static_cast<float>(rec.drivePercent) + 0.43f) + 1.0f;
+    kick->driveAmount = clampf(0.5f * model.driveDepth + 0.12f + 0.3f * drive, 0.0f, 1.0f);
+    kick->driveBias = model.driveBias;
+    kick->driveFloor = model.driveFloor;
+
+    kick->kickLevel = 0.95f * v * (0.04f * v + 0.96f);
+
+    if (layer != nullptr) {
+        applyVelocityLayer(kit, *layer, v, kick);
+    }
+
+    // Only the second kick of the boomier voicings feeds the reverb a little.
+    const bool sends = pad == 8 && (rec.kickModel == 4 || rec.kickModel == 5 || rec.kickModel == 6);
+    voice->send = sends ? 0.021f : 0.0f;
+
+    // The voice lasts as long as its body (and a low layer in use), and at
+    // least 95 ms.
+    float samples = maxf(layerSamples(kick->layers[KickBodyLayer]), 0.095f * rate);
+    if (kick->lowAmount > 0.0f) {
+        samples = maxf(samples, layerSamples(kick->layers[KickLowLayer]));
+    }
+    voice->length = static_cast<int32_t>(samples) + 2;
+
+    // A dry kick only needs the bus to ring out its own short tail.
+    const uint32_t tail = voice->send == 0.0f ? static_cast<uint32_t>(0.33f * rate) : kitBusTail(kit);
+    kitRaiseTail(kit, voice->length, tail);
+    return 1;
+}
+
+float pcmRead(PcmLayer* layer) {
+    const uint32_t position = layer->position;
+    if (position >= layer->end) {
+        return 0.0f;
+    }
+    // The zeros around every recording make the neighbours at either end safe.
+    const int16_t* x = layer->data + (position >> 16);
+    const float t = static_cast<float>(static_cast<int32_t>(position & 0xFFFFu)) / 65536.0f;
+    const float xm1 = static_cast<float>(x[-1]);
+    const float x0 = static_cast<float>(x[0]);
+    const float x1 = static_cast<float>(x[1]);
+    const float x2 = static_cast<float>(x[2]);
+    const float k1 = 0.5f * (x1 - xm1);
+    const float k2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const float k3 = 1.5f * (x0 - x1) + 0.5f * (x2 - xm1);
+    layer->position = position + layer->step;
+    return (x0 + t * (k1 + t * (k2 + t * k3))) / 32768.0f;
 }
 
 float renderSampledKick(const KitState* kit, Voice* voice) {
     (void)kit;
-    voice->position += 1;
-    return 0.0f;
+    SampledKickRegion* kick = &voice->sampledKick;
+    const int32_t p = voice->position;
+
+    float a = pcmRead(&kick->layers[KickBodyLayer]);
+
+    // The body's two-pole low band is replaced, in the proportion lowAmount,
+    // by the low recording's.
+    if (kick->lowAmount > 0.0f) {
+        const float d = pcmRead(&kick->layers[KickLowLayer]);
+        const float k = kick->splitCoef;
+        kick->bodyLow[0] += k * (a - kick->bodyLow[0]);
+        kick->bodyLow[1] += k * (kick->bodyLow[0] - kick->bodyLow[1]);
+        kick->lowLow[0] += k * (d - kick->lowLow[0]);
+        kick->lowLow[1] += k * (kick->lowLow[0] - kick->lowLow[1]);
+        a += kick->lowAmount * (kick->lowSign * kick->lowLow[1] - kick->bodyLow[1]);
+    }
+
+    kick->toneState += kick->toneCoef * (a - kick->toneState);
+    const float y = kick->toneState + kick->toneAmount * (a - kick->toneState);
+    const float m = kick->mainEnv * y;
+
+    // The sub follows the enveloped body; its envelopes are used before
+    // this sample's decay.
+    kick->subState += kick->subCoef * (m - kick->subState);
+    const float sub = kick->subLevel * kick->subState * (1.0f - kick->subRise) * kick->subFall;
+    kick->subRise *= kick->subRiseDecay;
+    kick->subFall *= kick->subFallDecay;
+
+    // Once the click has faded its recordings are no longer read.
+    float click = 0.0f;
+    if (kick->clickEnv > 1.5e-4f) {
+        float b = pcmRead(&kick->layers[KickClick1Layer]);
+        if (kick->clickMix < 1.0f) {
+            const float b2 = pcmRead(&kick->layers[KickClick2Layer]);
+            b = b2 + kick->clickMix * (b - b2);
+        }
+        kick->clickLow1 += kick->clickHighCoef * (b - kick->clickLow1);
+        kick->clickLow2 += kick->clickLowCoef * (kick->clickLow1 - kick->clickLow2);
+        click = kick->clickLevel * kick->clickEnv * (kick->clickLow1 - kick->clickLow2);
+        if (p >= kick->clickHold) {
+            kick->clickEnv *= kick->clickDecay;
+        }
+    }
+
+    const float s = m + sub + click;
+
+    // Asymmetric drive, offset so that silence stays silence; it relaxes
+    // towards driveFloor of its amount after the attack.
+    const float q = saturate(kick->kickDrive * (s + kick->driveBias)) - saturate(kick->kickDrive * kick->driveBias);
+    const float amount = kick->driveAmount * (kick->driveFloor + (1.0f - kick->driveFloor) * kick->driveEnv);
+    kick->driveEnv *= kick->driveEnvDecay;
+    const float out = s + amount * (q - s);
+
+    if (p == kick->releaseAt) {
+        kick->mainDecay = minf(kick->mainDecay, kick->releaseDecay);
+    }
+    if (p >= kick->mainHold) {
+        kick->mainEnv *= kick->mainDecay;
+    }
+
+    voice->position = p + 1;
+    voice->envelopeLevel[0] = kick->mainEnv;
+    voice->envelopeLevel[1] = kick->clickEnv;
+
+    voice->chokeGain *= voice->chokeMultiplier;
+    return voice->chokeGain * out * kick->kickLevel;
 }

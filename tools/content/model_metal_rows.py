@@ -29,8 +29,9 @@ FACTION_SHAKERS = [
     [10, 11, 16], [15, 13, 12],
 ]
 
-# Cymbals lean on the long noisy washes (17, 21, 22, 23, 20, 24); the bell-like
-# 18 and 19 belong to the glass, ballroom and bronze kits.
+# Cymbals: 17, 21 and 22 are noisy washes, 20, 23 and 24 rides whose partials
+# carry much of the sound; the bell-like 18 and 19 belong to the glass,
+# ballroom and bronze kits.
 FACTION_CYMBALS = [
     [20, 17, 24], [22, 17, 24], [17, 24, 22], [23, 21, 20], [21, 18, 23], [21, 20, 17],
     [19, 18, 21], [21, 23, 17], [17, 21, 23], [24, 17, 22], [22, 24, 20], [23, 20, 21],
