@@ -1,0 +1,315 @@
+// Every tom of every program design, rendered through the real trigger and
+// renderer: finite and bounded at the rate, velocity and macro extremes,
+// pitched like a tom, and bit-identical on every architecture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "engine/data/tom_tables.h"
+#include "engine/kit_render.h"
+#include "engine/trigger.h"
+#include "engine_test_support.h"
+#include "framework/float_mode.h"
+
+namespace {
+
+using enginetest::KitPtr;
+using enginetest::makeKit;
+
+constexpr uint32_t TomPads[4] = {13, 5, 14, 6};
+constexpr double Pi = 3.14159265358979323846;
+// Far above any tom (about 3.7 at the loudest corner) yet low enough to
+// catch a runaway filter or resonator.
+constexpr float VoiceBound = 8.0f;
+
+std::vector<uint32_t> tomDesigns() {
+    std::vector<uint32_t> designs;
+    for (uint32_t design = 0; design < 168; ++design) {
+        if (TomRows[design].model[0] != 0) {
+            designs.push_back(design);
+        }
+    }
+    return designs;
+}
+
+// The first designs that together use every model, variant and style.
+std::vector<uint32_t> coveringDesigns() {
+    bool model[TomModelLast + 1] = {};
+    bool variant[TomVariantLast + 1] = {};
+    bool style[TomStyleLast + 1] = {};
+    std::vector<uint32_t> designs;
+    for (uint32_t design : tomDesigns()) {
+        const TomRow& row = TomRows[design];
+        bool adds = !style[row.style];
+        for (int tom = 0; tom < 4; ++tom) {
+            adds = adds || !model[row.model[tom]] || !variant[row.variant[tom]];
+        }
+        if (adds) {
+            designs.push_back(design);
+            style[row.style] = true;
+            for (int tom = 0; tom < 4; ++tom) {
+                model[row.model[tom]] = true;
+                variant[row.variant[tom]] = true;
+            }
+        }
+    }
+    return designs;
+}
+
+void setMacros(KitState* kit, const float (&macros)[7]) {
+    for (uint32_t i = 0; i < 7; ++i) {
+        kitSetMacro(kit, i, macros[i]);
+    }
+}
+
+Voice* startedTom(KitState* kit, uint32_t pad) {
+    for (Voice& voice : kit->voices) {
+        if (voice.active != 0 && voice.tunedTom.model != 0 && voice.pad == static_cast<int32_t>(pad) &&
+            voice.position == 0) {
+            return &voice;
+        }
+    }
+    return nullptr;
+}
+
+// Drive, decay, metal, space, tune, snap, drift.
+constexpr float MacrosLow[7] = {0, 0, 0, 0, 0, 0, 0};
+constexpr float MacrosHigh[7] = {1, 1, 1, 1, 1, 1, 1};
+constexpr float MacrosMixed[7] = {1, 0, 1, 0, 1, 0, 1};
+constexpr float MacrosOtherMix[7] = {0, 1, 0, 1, 0, 1, 0};
+
+struct SweepCounts {
+    long voices = 0;
+    long samples = 0;
+};
+
+// Renders a tom's voice on a silenced kit of the design for up to
+// maxSeconds, checking every sample.
+void sweepVoice(KitState* kit, const float (&macros)[7], float velocity, uint32_t pad, float maxSeconds,
+                SweepCounts* counts) {
+    kitReset(kit);
+    setMacros(kit, macros);
+    const uint32_t design = static_cast<uint32_t>(kit->design);
+    const float rate = kit->rate;
+    kitTriggerPad(kit, pad, velocity);
+    Voice* voice = startedTom(kit, pad);
+    ASSERT_NE(voice, nullptr) << "design " << design << " pad " << pad;
+    ASSERT_GT(voice->length, voice->attackLength);
+    const int32_t frames = std::min(voice->length, static_cast<int32_t>(maxSeconds * rate));
+    float loudest = 0.0f;
+    for (int32_t i = 0; i < frames; ++i) {
+        const float y = renderVoiceSample(kit, voice);
+        ASSERT_TRUE(std::isfinite(y)) << "design " << design << " pad " << pad << " rate " << rate << " sample " << i;
+        ASSERT_LT(std::fabs(y), VoiceBound)
+            << "design " << design << " pad " << pad << " rate " << rate << " velocity " << velocity;
+        loudest = std::max(loudest, std::fabs(y));
+    }
+    EXPECT_GT(loudest, 0.0f) << "design " << design << " pad " << pad << " rate " << rate;
+    counts->voices += 1;
+    counts->samples += frames;
+}
+
+// All four toms at once through the kit and its bus, which keeps the output
+// below 0.97 of the design's trim.
+void sweepKit(uint32_t design, float rate, const float (&macros)[7], float velocity, float seconds) {
+    KitPtr kit = makeKit(design, rate);
+    setMacros(kit.get(), macros);
+    for (uint32_t pad : TomPads) {
+        kitTriggerPad(kit.get(), pad, velocity);
+    }
+    const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(seconds * rate));
+    const float bound = 0.97f * kit->outputTrim;
+    for (size_t i = 0; i < out.left.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << design << " " << rate;
+        ASSERT_LT(std::fabs(out.left[i]), bound) << design << " " << rate;
+        ASSERT_LT(std::fabs(out.right[i]), bound) << design << " " << rate;
+    }
+    EXPECT_GT(enginetest::peak(out.left), 0.001f) << design << " " << rate;
+}
+
+TEST(TunedTomSweep, CoveringDesignsAtExtremes) {
+    const std::vector<uint32_t> designs = coveringDesigns();
+    ASSERT_LT(designs.size(), 30u);
+    SweepCounts counts;
+    for (uint32_t design : designs) {
+        for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
+            KitPtr kit = makeKit(design, rate);
+            for (const auto* macros : {&MacrosLow, &MacrosHigh}) {
+                for (float velocity : {0.05f, 1.5f}) {
+                    for (uint32_t pad : TomPads) {
+                        sweepVoice(kit.get(), *macros, velocity, pad, 0.04f, &counts);
+                    }
+                }
+            }
+        }
+    }
+    for (uint32_t design : {0u, 28u, 161u}) {
+        sweepKit(design, 8000.0f, MacrosHigh, 1.5f, 0.3f);
+    }
+    EXPECT_GT(counts.voices, 0);
+}
+
+TEST(TunedTomSweep, HeavyEveryProgramDesignAtExtremes) {
+    SweepCounts counts;
+    for (uint32_t design : tomDesigns()) {
+        for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
+            KitPtr kit = makeKit(design, rate);
+            for (const auto* macros : {&MacrosLow, &MacrosHigh, &MacrosMixed, &MacrosOtherMix}) {
+                for (float velocity : {0.05f, 0.6f, 1.5f}) {
+                    for (uint32_t pad : TomPads) {
+                        // The whole voice at 8 kHz, its first 0.3 s above.
+                        sweepVoice(kit.get(), *macros, velocity, pad, rate == 8000.0f ? 1e3f : 0.3f, &counts);
+                    }
+                }
+            }
+            sweepKit(design, rate, MacrosHigh, 1.5f, 0.25f);
+        }
+    }
+    EXPECT_EQ(counts.voices, 84L * 3 * 4 * 3 * 4);
+}
+
+// ---------------------------------------------------------------------------
+// Category: a tom is a pitched drum. Its fundamental is the strongest part
+// of its spectrum, or close to it, and stands far above the spectrum's
+// median; it sits in the low register and rises from tom 0 to tom 3.
+
+void fft(std::vector<std::complex<double>>* data) {
+    std::vector<std::complex<double>>& a = *data;
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[i], a[j]);
+        }
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * Pi / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> t = 1.0;
+            for (size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> v = a[i + k + len / 2] * t;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                t *= w;
+            }
+        }
+    }
+}
+
+// Magnitudes of the Hann-windowed samples[from, from + span) zero-padded to 8192.
+std::vector<double> spectrum(const std::vector<float>& samples, size_t from, size_t span) {
+    std::vector<std::complex<double>> bins(8192);
+    for (size_t i = 0; i < span; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(span));
+        bins[i] = w * samples[from + i];
+    }
+    fft(&bins);
+    std::vector<double> magnitude(bins.size() / 2);
+    for (size_t i = 0; i < magnitude.size(); ++i) {
+        magnitude[i] = std::abs(bins[i]);
+    }
+    return magnitude;
+}
+
+TEST(TunedTomCategory, EveryTomIsPitchedAndLow) {
+    const float rate = 48000.0f;
+    const double binHz = rate / 8192.0;
+    for (uint32_t design : tomDesigns()) {
+        KitPtr kit = makeKit(design, rate);
+        kitSetMacro(kit.get(), MacroDrift, 0.0f);
+        double previous = 0.0;
+        for (int tom = 0; tom < 4; ++tom) {
+            SCOPED_TRACE(testing::Message() << "design " << design << " tom " << tom);
+            kitReset(kit.get());
+            kitTriggerPad(kit.get(), TomPads[tom], 1.0f);
+            Voice voice = *startedTom(kit.get(), TomPads[tom]);
+            // From 30 ms (past most of the beater) for 100 ms.
+            const size_t from = static_cast<size_t>(0.03f * rate);
+            const size_t span = static_cast<size_t>(0.1f * rate);
+            std::vector<float> samples(from + span);
+            for (float& s : samples) {
+                s = renderVoiceSample(kit.get(), &voice);
+            }
+            const std::vector<double> magnitude = spectrum(samples, from, span);
+
+            const double note = 440.0 * std::pow(2.0, (TomRows[design].note[tom] - 69) / 12.0);
+            EXPECT_GT(note, previous);
+            EXPECT_GE(note, 50.0);
+            EXPECT_LE(note, 450.0);
+            previous = note;
+            const size_t noteBin = static_cast<size_t>(note / binHz + 0.5);
+            double atNote = 0.0;
+            for (size_t b = noteBin - 2; b <= noteBin + 2; ++b) {
+                atNote = std::max(atNote, magnitude[b]);
+            }
+            std::vector<double> band(magnitude.begin() + static_cast<long>(40.0 / binHz),
+                                     magnitude.begin() + static_cast<long>(8000.0 / binHz));
+            const double strongest = *std::max_element(band.begin(), band.end());
+            std::nth_element(band.begin(), band.begin() + static_cast<long>(band.size() / 2), band.end());
+            const double median = band[band.size() / 2];
+            EXPECT_GT(atNote, 0.5 * strongest);
+            EXPECT_GT(atNote, 20.0 * median);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bits: the same hits give the same samples on x86_64, aarch64 and armhf
+// (under flush-to-zero, as the plug-in renders). The voices are hashed as
+// the model renders them, before the kit bus.
+
+uint32_t tomSceneHash() {
+    vqd::ScopedFlushToZero flush;
+    enginetest::Fnv1a hash;
+    struct Scene {
+        float rate;
+        float macros[7];
+        float velocity;
+        int32_t frames;
+    };
+    const Scene scenes[] = {
+        {44100.0f, {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f}, 0.8f, 1500},
+        {8000.0f, {1, 1, 1, 1, 1, 1, 1}, 1.0f, 400},
+        {192000.0f, {0, 0.2f, 0.9f, 0.1f, 0.15f, 0.05f, 1}, 0.3f, 1500},
+    };
+    for (const Scene& scene : scenes) {
+        for (uint32_t design : tomDesigns()) {
+            KitPtr kit = makeKit(design, scene.rate);
+            setMacros(kit.get(), scene.macros);
+            for (uint32_t pad : TomPads) {
+                kitTriggerPad(kit.get(), pad, scene.velocity);
+                // A second hit chokes the first: both keep sounding.
+                kitTriggerPad(kit.get(), pad, scene.velocity);
+            }
+            for (Voice& voice : kit->voices) {
+                if (voice.active == 0) {
+                    continue;
+                }
+                hash.word(static_cast<uint32_t>(voice.length));
+                hash.real(voice.gainL);
+                hash.real(voice.gainR);
+                hash.real(voice.send);
+                for (int32_t i = 0; i < scene.frames; ++i) {
+                    hash.real(renderVoiceSample(kit.get(), &voice));
+                }
+            }
+        }
+    }
+    return hash.value();
+}
+
+constexpr uint32_t TomSceneHash = 554199490u;
+
+TEST(TunedTomBits, SameOnEveryArchitecture) {
+    EXPECT_EQ(tomSceneHash(), TomSceneHash) << "variant " << KT_VARIANT;
+}
+
+}  // namespace
