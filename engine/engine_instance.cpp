@@ -2,15 +2,7 @@
 
 #include <cstring>
 
-void kitSnapLevels(KitState* kit) {
-    kit->driveGain.current = kit->driveGain.target;
-    kit->outputLevel.current = kit->outputLevel.target;
-    kit->reverbReturn.current = kit->reverbReturn.target;
-    kit->reverbFeedback.current = kit->reverbFeedback.target;
-    for (int p = 0; p < KitPadCount; ++p) {
-        kit->padLevelCurrent[p] = kit->padLevelTarget[p];
-    }
-}
+#include "engine/kit_render.h"
 
 void instanceTake(KitInstance* instance, const KitState* mainKit, uint32_t design, float gain, int32_t bank) {
     // Only the rate constants, the sine table, the macros and the tempo come

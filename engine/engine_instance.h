@@ -24,10 +24,6 @@ inline bool kitIsSounding(const KitState* kit) {
     return kit->tailCountdown != 0;
 }
 
-// Sets the current values of the four bus pairs and of every pad level to
-// their targets, as an idle kit would have reached them.
-void kitSnapLevels(KitState* kit);
-
 // Makes the instance a fresh kit of the design at the main kit's rate,
 // sine table, macros and tempo, silent and with its levels at their
 // targets, and gives it an empty binding of that gain and bank.

@@ -17,15 +17,6 @@ struct BlockScratch {
     bool padMoving[KitPadCount];
 };
 
-void snapToTargets(KitState* kit) {
-    kit->driveGain.current = kit->driveGain.target;
-    kit->outputLevel.current = kit->outputLevel.target;
-    kit->reverbReturn.current = kit->reverbReturn.target;
-    kit->reverbFeedback.current = kit->reverbFeedback.target;
-    for (int p = 0; p < KitPadCount; ++p) {
-        kit->padLevelCurrent[p] = kit->padLevelTarget[p];
-    }
-}
 
 // Glides every pad whose level differs from its target, frame by frame, and
 // lands it on the target once it is within 2e-5.
@@ -90,6 +81,16 @@ void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* o
 
 }  // namespace
 
+void kitSnapLevels(KitState* kit) {
+    kit->driveGain.current = kit->driveGain.target;
+    kit->outputLevel.current = kit->outputLevel.target;
+    kit->reverbReturn.current = kit->reverbReturn.target;
+    kit->reverbFeedback.current = kit->reverbFeedback.target;
+    for (int p = 0; p < KitPadCount; ++p) {
+        kit->padLevelCurrent[p] = kit->padLevelTarget[p];
+    }
+}
+
 float renderVoiceSample(const KitState* kit, Voice* voice) {
     if (voice->sampledStroke.strokeMarker != 0) {
         return renderSampledStroke(kit, voice);
@@ -139,7 +140,7 @@ void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {
         return;
     }
     if (kit->tailCountdown == 0) {
-        snapToTargets(kit);
+        kitSnapLevels(kit);
         return;
     }
 

@@ -18,6 +18,10 @@ void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames);
 // Renders any number of frames in slices of at most 96.
 void renderKitSliced(KitState* kit, float* outL, float* outR, int32_t frames);
 
+// Sets the current values of the four bus pairs and of every pad level to
+// their targets, as an idle kit reaches them.
+void kitSnapLevels(KitState* kit);
+
 // One sample of a voice from the model its markers name; the tests run in
 // a fixed order on every sample.
 float renderVoiceSample(const KitState* kit, Voice* voice);

@@ -46,32 +46,6 @@ Voice* voiceOfPad(KitState* kit, uint32_t pad) {
     return found;
 }
 
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(a[i], a[j]);
-        }
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> turn = std::polar(1.0, -2.0 * Pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1.0;
-            for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= turn;
-            }
-        }
-    }
-}
 
 // Power spectrum summed over consecutive Hann windows of size n.
 std::vector<double> powerSpectrum(const std::vector<float>& x, size_t n) {
@@ -82,7 +56,7 @@ std::vector<double> powerSpectrum(const std::vector<float>& x, size_t n) {
             const double window = 0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(n));
             frame[i] = window * x[start + i];
         }
-        fft(frame);
+        enginetest::fft(frame);
         for (size_t b = 0; b < n / 2; ++b) {
             power[b] += std::norm(frame[b]);
         }

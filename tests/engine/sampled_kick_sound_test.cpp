@@ -10,27 +10,19 @@
 #include "engine/data/kick_rows.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
+#include "sampled_kick_test_support.h"
 #include "framework/float_mode.h"
 
 namespace {
+
+using kicktest::programDesigns;
+using kicktest::recordOf;
 
 using enginetest::Fnv1a;
 using enginetest::makeKit;
 using enginetest::Stereo;
 
 constexpr double Pi = 3.14159265358979323846;
-
-std::vector<uint32_t> programDesigns() {
-    std::vector<uint32_t> designs;
-    for (uint32_t d = 0; d < KitDesignKickRowCount; ++d) {
-        if (KitDesignKickRow[d] != 0) designs.push_back(d);
-    }
-    return designs;
-}
-
-const PcmKickRecord& recordOf(uint32_t design, int pad) {
-    return PcmKickRows[KitDesignKickRow[design] - 1][pad == 8 ? 1 : 0];
-}
 
 Voice* kickVoiceOf(KitState* kit, int pad) {
     for (Voice& voice : kit->voices) {

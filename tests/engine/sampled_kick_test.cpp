@@ -12,8 +12,12 @@
 #include "engine/data/kick_samples.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
+#include "sampled_kick_test_support.h"
 
 namespace {
+
+using kicktest::programDesigns;
+using kicktest::recordOf;
 
 using enginetest::makeKit;
 
@@ -42,18 +46,6 @@ Hit hitKick(uint32_t design, float rate, int pad, float velocity, float tune = 0
     kitTriggerPad(hit.kit.get(), static_cast<uint32_t>(pad), velocity);
     hit.voice = kickVoiceOf(hit.kit.get(), pad);
     return hit;
-}
-
-std::vector<uint32_t> programDesigns() {
-    std::vector<uint32_t> designs;
-    for (uint32_t d = 0; d < KitDesignKickRowCount; ++d) {
-        if (KitDesignKickRow[d] != 0) designs.push_back(d);
-    }
-    return designs;
-}
-
-const PcmKickRecord& recordOf(uint32_t design, int pad) {
-    return PcmKickRows[KitDesignKickRow[design] - 1][pad == 8 ? 1 : 0];
 }
 
 bool layeredPad(uint32_t design, int pad) {

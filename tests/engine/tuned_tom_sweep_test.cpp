@@ -176,33 +176,6 @@ TEST(TunedTomSweep, HeavyEveryProgramDesignAtExtremes) {
 // of its spectrum, or close to it, and stands far above the spectrum's
 // median; it sits in the low register and rises from tom 0 to tom 3.
 
-void fft(std::vector<std::complex<double>>* data) {
-    std::vector<std::complex<double>>& a = *data;
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(a[i], a[j]);
-        }
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * Pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> t = 1.0;
-            for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * t;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                t *= w;
-            }
-        }
-    }
-}
 
 // Magnitudes of the Hann-windowed samples[from, from + span) zero-padded to 8192.
 std::vector<double> spectrum(const std::vector<float>& samples, size_t from, size_t span) {
@@ -211,7 +184,7 @@ std::vector<double> spectrum(const std::vector<float>& samples, size_t from, siz
         const double w = 0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(span));
         bins[i] = w * samples[from + i];
     }
-    fft(&bins);
+    enginetest::fft(bins);
     std::vector<double> magnitude(bins.size() / 2);
     for (size_t i = 0; i < magnitude.size(); ++i) {
         magnitude[i] = std::abs(bins[i]);
