@@ -141,3 +141,15 @@ inline float clampf(float x, float lo, float hi) {
     }
     return x;
 }
+
+// Soft knee: |x| up to knee passes; above it the excess e bends towards
+// knee + range as knee + range * e / (e + range), never reaching it.
+inline float softKnee(float x, float knee, float range) {
+    float magnitude = absf(x);
+    if (magnitude <= knee) {
+        return x;
+    }
+    float excess = magnitude - knee;
+    float bent = knee + range * excess / (excess + range);
+    return x < 0.0f ? -bent : bent;
+}

@@ -83,11 +83,5 @@ void engineRender(DrumEngine* engine, float* left, float* right, uint32_t frames
 // The engine's final limiter: |x| up to 0.97 passes, louder values bend
 // towards 1 without reaching it.
 inline float engineSoftClip(float x) {
-    float magnitude = absf(x);
-    if (magnitude <= 0.97f) {
-        return x;
-    }
-    float excess = magnitude - 0.97f;
-    float bent = 0.97f + 0.03f * excess / (excess + 0.03f);
-    return x < 0.0f ? -bent : bent;
+    return softKnee(x, 0.97f, 0.03f);
 }

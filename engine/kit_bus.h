@@ -20,11 +20,5 @@ inline float busDrive(float x, float gain) {
 
 // Passes |x| up to 0.79 and bends louder values towards 0.97.
 inline float busSoftClip(float x) {
-    float magnitude = absf(x);
-    if (magnitude <= 0.79f) {
-        return x;
-    }
-    float excess = magnitude - 0.79f;
-    float bent = 0.79f + 0.18f * excess / (excess + 0.18f);
-    return x < 0.0f ? -bent : bent;
+    return softKnee(x, 0.79f, 0.18f);
 }
