@@ -47,6 +47,17 @@ inline Voice* handVoice(KitState* kit, int index, int pad, int32_t length) {
     return voice;
 }
 
+// The active voice of the pad with the highest index, or null.
+inline Voice* voiceOfPad(KitState* kit, uint32_t pad) {
+    Voice* found = nullptr;
+    for (Voice& voice : kit->voices) {
+        if (voice.active != 0 && voice.pad == static_cast<int32_t>(pad)) {
+            found = &voice;
+        }
+    }
+    return found;
+}
+
 struct Stereo {
     std::vector<float> left;
     std::vector<float> right;

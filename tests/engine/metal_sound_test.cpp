@@ -18,6 +18,8 @@
 
 namespace {
 
+using enginetest::voiceOfPad;
+
 using enginetest::KitPtr;
 using enginetest::makeKit;
 using enginetest::render;
@@ -34,16 +36,6 @@ std::vector<uint32_t> metalDesigns() {
         }
     }
     return designs;
-}
-
-Voice* voiceOfPad(KitState* kit, uint32_t pad) {
-    Voice* found = nullptr;
-    for (Voice& voice : kit->voices) {
-        if (voice.active != 0 && voice.pad == static_cast<int32_t>(pad)) {
-            found = &voice;
-        }
-    }
-    return found;
 }
 
 

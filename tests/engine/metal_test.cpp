@@ -16,6 +16,8 @@
 
 namespace {
 
+using enginetest::voiceOfPad;
+
 using enginetest::Fnv1a;
 using enginetest::KitPtr;
 using enginetest::makeKit;
@@ -23,16 +25,6 @@ using enginetest::render;
 
 constexpr uint32_t MetalPads[4] = {2, 3, 11, 12};
 constexpr uint32_t EmptyRecipeDesign = 1;  // no program: its metal recipe is empty
-
-Voice* voiceOfPad(KitState* kit, uint32_t pad) {
-    Voice* found = nullptr;
-    for (Voice& voice : kit->voices) {
-        if (voice.active != 0 && voice.pad == static_cast<int32_t>(pad)) {
-            found = &voice;
-        }
-    }
-    return found;
-}
 
 // A design-0 kit at 48 kHz whose hits do not vary at random.
 KitPtr steadyKit(uint32_t design = 0, float rate = 48000.0f) {
