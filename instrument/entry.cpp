@@ -1,8 +1,5 @@
-// The library's only exported symbol. The instrument is not built into this
-// library yet, so no host is offered a plug-in: every host sees a clean
-// "no plug-in" answer instead of a half-made one.
-#include "framework/vst2.h"
-
-extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback) {
-  return nullptr;
-}
+// Placeholder: replaced by the real implementation.
+#include "instrument/kestrune_tessaly.h"
+vst2::intptr instrumentDispatcherProc(vst2::AEffect* e, vst2::int32 o, vst2::int32 i, vst2::intptr v, void* d, float f) { return vqd::dispatcherProc(e, o, i, v, d, f); }
+void instrumentSetParameterProc(vst2::AEffect*, vst2::int32, float) {}
+extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback) { return nullptr; }
