@@ -150,6 +150,33 @@ Plugin* pluginOf(vst2::AEffect* effect) {
   return effect == nullptr ? nullptr : static_cast<Plugin*>(effect->object);
 }
 
+vst2::AEffect* attachEffect(Plugin* plugin, vst2::HostCallback hostCallback) {
+  auto* effect = static_cast<vst2::AEffect*>(std::calloc(1, sizeof(vst2::AEffect)));
+  if (effect == nullptr) {
+    delete plugin;
+    return nullptr;
+  }
+  effect->magic = vst2::kEffectMagic;
+  effect->dispatcher = dispatcherProc;
+  effect->setParameter = setParameterProc;
+  effect->getParameter = getParameterProc;
+  effect->processReplacing = processReplacingProc;
+  // A plug-in without programs still reports one.
+  effect->numPrograms = plugin->numPrograms() > 0 ? plugin->numPrograms() : 1;
+  effect->numParams = plugin->numParameters();
+  effect->numInputs = plugin->numInputs;
+  effect->numOutputs = plugin->numOutputs;
+  effect->flags = vst2::effFlagsCanReplacing | vst2::effFlagsProgramChunks | (plugin->isSynth ? vst2::effFlagsIsSynth : 0);
+  effect->initialDelay = plugin->initialDelay;
+  effect->ioRatio = 1.0f;
+  effect->object = plugin;
+  effect->uniqueID = plugin->uniqueId;
+  effect->version = plugin->vendorVersion;
+  plugin->effect = effect;
+  plugin->hostCallback = hostCallback;
+  return effect;
+}
+
 void Plugin::queueEvents(const vst2::VstEvents* list) {
   if (list == nullptr) return;
   for (vst2::int32 i = 0; i < list->numEvents; ++i) {

@@ -130,4 +130,11 @@ void processReplacingProc(vst2::AEffect* effect, float** inputs, float** outputs
 // The plug-in behind an AEffect, or none.
 Plugin* pluginOf(vst2::AEffect* effect);
 
+// The AEffect a host receives for a constructed plug-in: allocated
+// zero-filled with calloc (effClose frees it), filled from the plug-in's
+// fields with the four callbacks above, and attached to the plug-in
+// together with the host callback. If the allocation fails the plug-in is
+// deleted and none is returned.
+vst2::AEffect* attachEffect(Plugin* plugin, vst2::HostCallback hostCallback);
+
 }  // namespace vqd

@@ -6,15 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pattern=$(python3 "$root/tools/demo_pattern.py")
 args=(--pattern "$pattern" --rate 48000 --block 256 --tempo 112 --tail 3)
-if ! "$root/build/native/tools/host" render "$root/dist/native/KestruneTessaly.so" "${args[@]}" \
-     --out "$root/dist/demo.wav" 2>/tmp/kt-demo.err; then
-  if grep -q 'offered no plug-in' /tmp/kt-demo.err; then
-    echo "demo: not available yet (the library does not offer the instrument yet)"
-    exit 0
-  fi
-  cat /tmp/kt-demo.err >&2
-  exit 1
-fi
+"$root/build/native/tools/host" render "$root/dist/native/KestruneTessaly.so" "${args[@]}" \
+  --out "$root/dist/demo.wav"
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$root/build/aarch64/tools/host" render \
   "$root/dist/plugin64/KestruneTessaly.so" "${args[@]}" --out "$root/dist/demo-plugin64.wav"
 if cmp -s "$root/dist/demo.wav" "$root/dist/demo-plugin64.wav"; then

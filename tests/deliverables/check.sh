@@ -30,8 +30,12 @@ check() {
 }
 
 base="libc.so.6 libm.so.6 libpthread.so.0 libdl.so.2"
-check "$dist/native/KestruneTessaly.so" "X86-64" "$base"
-check "$dist/plugin64/KestruneTessaly.so" "AArch64" "$base ld-linux-aarch64.so.1"
+# The native file is for tests only. On x86_64 the static C++ runtime's
+# per-thread exception globals use the general-dynamic TLS model, whose
+# __tls_get_addr lives in the loader (the armhf file needs its loader for
+# the same reason; aarch64's TLS descriptors need none).
+check "$dist/native/KestruneTessaly.so" "X86-64" "$base ld-linux-x86-64.so.2"
+check "$dist/plugin64/KestruneTessaly.so" "AArch64" "$base"
 check "$dist/plugin32/KestruneTessaly.so" "ARM" "$base ld-linux-armhf.so.3"
 
 arm="$dist/plugin32/KestruneTessaly.so"

@@ -37,27 +37,5 @@ class Minimal final : public vqd::Plugin {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback hostCallback) {
-  auto* plugin = new Minimal();
-  auto* effect = static_cast<vst2::AEffect*>(std::calloc(1, sizeof(vst2::AEffect)));
-  if (effect == nullptr) {
-    delete plugin;
-    return nullptr;
-  }
-  effect->magic = vst2::kEffectMagic;
-  effect->dispatcher = vqd::dispatcherProc;
-  effect->setParameter = vqd::setParameterProc;
-  effect->getParameter = vqd::getParameterProc;
-  effect->processReplacing = vqd::processReplacingProc;
-  effect->numPrograms = 1;
-  effect->numParams = plugin->numParameters();
-  effect->numInputs = plugin->numInputs;
-  effect->numOutputs = plugin->numOutputs;
-  effect->flags = vst2::effFlagsCanReplacing | vst2::effFlagsProgramChunks | vst2::effFlagsIsSynth;
-  effect->ioRatio = 1.0f;
-  effect->object = plugin;
-  effect->uniqueID = plugin->uniqueId;
-  effect->version = plugin->vendorVersion;
-  plugin->effect = effect;
-  plugin->hostCallback = hostCallback;
-  return effect;
+  return vqd::attachEffect(new Minimal(), hostCallback);
 }

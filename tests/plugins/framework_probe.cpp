@@ -176,27 +176,8 @@ extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(v
   if (hostCallback != nullptr && hostCallback(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
     return nullptr;
   auto* plugin = new Probe();
-  auto* effect = static_cast<vst2::AEffect*>(std::calloc(1, sizeof(vst2::AEffect)));
-  if (effect == nullptr) {
-    delete plugin;
-    return nullptr;
-  }
-  effect->magic = vst2::kEffectMagic;
+  vst2::AEffect* effect = vqd::attachEffect(plugin, hostCallback);
+  if (effect == nullptr) return nullptr;
   effect->dispatcher = probeDispatcher;
-  effect->setParameter = vqd::setParameterProc;
-  effect->getParameter = vqd::getParameterProc;
-  effect->processReplacing = vqd::processReplacingProc;
-  effect->numPrograms = plugin->numPrograms();
-  effect->numParams = plugin->numParameters();
-  effect->numInputs = plugin->numInputs;
-  effect->numOutputs = plugin->numOutputs;
-  effect->flags = vst2::effFlagsCanReplacing | vst2::effFlagsProgramChunks;
-  effect->initialDelay = plugin->initialDelay;
-  effect->ioRatio = 1.0f;
-  effect->object = plugin;
-  effect->uniqueID = plugin->uniqueId;
-  effect->version = plugin->vendorVersion;
-  plugin->effect = effect;
-  plugin->hostCallback = hostCallback;
   return effect;
 }
