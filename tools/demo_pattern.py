@@ -7,7 +7,7 @@ import sys
 sys.path.insert(0, __file__.rsplit("/", 1)[0] + "/content")
 from common import PROGRAM_KIT_DESIGN  # noqa: E402
 
-PROGRAMS = [0, 9, 20, 41, 58, 66, 77, 81]  # across the factions whose every pad plays
+PROGRAMS = [0, 20, 41, 58, 77, 86, 101, 119]  # across the factions
 KICK, SNARE, CLOSED_HAT, OPEN_HAT, CLAP = 36, 37, 38, 39, 40
 TOMS = [49, 41, 50, 42]  # pads 13, 5, 14, 6: low to high
 

@@ -3,9 +3,10 @@
 SoundLevel, PairedSounds and the browser lists (SoundRefs,
 FactionCategoryStart) derived from the names.
 
-The entries the factory library fixes are kept as they stand; the rest is
-drawn from each faction's words and character. With --check, compare with
-the committed files instead.
+The entries the factory library fixes are kept as they stand; the level
+figures follow the measured loudness (tools/content/sound_loudness.txt), the
+rest is drawn from each faction's words and character. With --check,
+compare with the committed files instead.
 """
 
 import os
@@ -16,7 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 
 import common  # noqa: E402
 import catalogue_emit as emit  # noqa: E402
-from catalogue_levels import drawn_levels  # noqa: E402
+from catalogue_levels import sound_levels  # noqa: E402
 from catalogue_names import browser_lists, sound_names  # noqa: E402
 from catalogue_pairs import fit_given_pairs, paired_sounds  # noqa: E402
 
@@ -25,7 +26,7 @@ OUT = os.path.join(os.path.dirname(HERE), "instrument", "catalogue")
 
 def outputs():
     names = sound_names()
-    levels = drawn_levels()
+    levels = sound_levels()
     fit_given_pairs(levels)
     pairs = paired_sounds(levels)
     refs, starts = browser_lists(names)

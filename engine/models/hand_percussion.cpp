@@ -1,16 +1,314 @@
+// HandPercussion set-up: everything the renderer needs is computed here once
+// per hit. The per-sample renderer is in hand_percussion_render.cpp.
 #include "engine/models/hand_percussion.h"
 
-#include "engine/voice.h"
+#include "engine/data/hand_perc_tables.h"
+#include "engine/dsp.h"
+#include "engine/kit_state.h"
+#include "engine/trigger.h"
 
-int32_t setupHandPercussion(KitState* kit, uint32_t pad, float velocity) {
-    (void)kit;
-    (void)pad;
-    (void)velocity;
-    return 0;
+namespace {
+
+constexpr float Ln2 = 0.6931472f;
+constexpr float MinDecaySeconds = 0.0004f;
+
+// voiceKind and same-pad choke time of each slot.
+constexpr int32_t SlotVoiceKind[HandPercSlotCount] = {4, 4, 4, 4, 6, 6};
+constexpr float SlotChokeSeconds[HandPercSlotCount] = {0.021f, 0.021f, 0.021f, 0.021f, 0.037f, 0.037f};
+
+float decayOf(float seconds, float rate) {
+    return decayCoefficient(maxf(seconds, MinDecaySeconds), rate);
 }
 
-float renderHandPercussion(const KitState* kit, Voice* voice) {
-    (void)kit;
-    voice->position += 1;
-    return 0.0f;
+// Phase step of a frequency clamped to the audio band.
+uint32_t bandStep(const KitState* kit, float hz) {
+    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
+}
+
+// A new hit fades the pad's older HandPercussion voices and cuts them after
+// 1.36 times the fade time.
+void chokeSamePad(KitState* kit, uint32_t pad, float seconds) {
+    const int32_t cut = static_cast<int32_t>(1.36f * seconds * kit->rate) + 1;
+    for (int i = 0; i < VoiceCount; ++i) {
+        Voice* voice = &kit->voices[i];
+        if (voice->active != 0 && voice->designVariant == HandPercussionVariant &&
+            voice->pad == static_cast<int32_t>(pad)) {
+            kitChokeVoice(kit, voice, seconds, cut);
+        }
+    }
+}
+
+// The strike train of an articulation (and of the kind-10 rolls).
+struct StrikeTrain {
+    float gain;
+    float step;
+    int32_t hits;
+    float ms;
+};
+
+StrikeTrain strikeTrainOf(int articulation, int kind, int model, float P) {
+    StrikeTrain t = {1.0f, 0.59f, 0, 19.0f};
+    switch (articulation) {
+        case 9:
+            t = {1.0f, 0.34f, 1, 20.0f + 5.0f * P};
+            break;
+        case 17:
+            t = {0.7f, 0.7f, 3, 6.0f + 4.0f * P};
+            break;
+        case 18:
+            t = {0.42f, 2.38f, 1, 20.0f + 16.0f * P};
+            break;
+        case 19:
+            t = {1.0f, 0.76f, 1, 30.0f + 26.0f * P};
+            break;
+        case 20:
+            t = {1.0f, 0.62f, 3, 56.0f + 34.0f * P};
+            break;
+        case 21:
+            t = {0.31f, 1.73f, 2, 10.0f + 7.0f * P};
+            break;
+        default:
+            break;
+    }
+    if (kind == 10) {
+        t.gain = 0.46f;
+        t.step = 0.966f;
+        if (model == 36) {
+            t.hits = 18;
+            t.ms = 4.9f;
+        } else if (model == 35) {
+            t.hits = 11;
+            t.ms = 7.3f;
+        }
+    }
+    return t;
+}
+
+void setUpPluckedLine(HandPercussionRegion& hp, float rate, float f, float Tbase) {
+    const float L = rate / maxf(40.0f, f);
+    hp.stringDecimation = static_cast<int32_t>(L / 89.0f) + 1;
+    const float d = L / static_cast<float>(hp.stringDecimation);
+    hp.stringDelay = static_cast<int32_t>(clampf(d, 3.0f, 92.0f));
+    hp.stringFraction = clampf(d - static_cast<float>(hp.stringDelay), 0.0f, 1.0f);
+    hp.stringLoopGain = clampf(1.0f - 4.605f / maxf(8.0f, Tbase * f), 0.38f, 0.987f);
+    hp.stringAllpassCoef = hp.model == 34 ? 0.67f : 0.025f;
+}
+
+}  // namespace
+
+int32_t handPercussionSlot(uint32_t pad) {
+    switch (pad) {
+        case 13:
+            return 0;
+        case 5:
+            return 1;
+        case 14:
+            return 2;
+        case 6:
+            return 3;
+        case 9:
+            return 4;
+        case 15:
+            return 5;
+        default:
+            return -1;
+    }
+}
+
+int32_t setupHandPercussion(KitState* kit, uint32_t pad, float velocity) {
+    const int32_t design = kit->design;
+    const int32_t slot = handPercussionSlot(pad);
+    if (design < HandPercDesignFirst || design >= HandPercDesignFirst + HandPercDesignCount || slot < 0) {
+        return 0;
+    }
+    return setupHandPercussionWithEntry(kit, pad, velocity, &HandPercRows[design - HandPercDesignFirst].slot[slot]);
+}
+
+int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity, const HandPercEntry* entry) {
+    const int32_t slot = handPercussionSlot(pad);
+    // A byte outside its table would index past it.
+    if (slot < 0 || entry->model >= HandPercModelCount || entry->articulation >= HandPercArticulationCount) {
+        return 0;
+    }
+    const HandPercModel& model = HandPercModels[entry->model];
+    const HandPercArticulation& art = HandPercArticulations[entry->articulation];
+    const int articulation = entry->articulation;
+    const int modelIndex = entry->model;
+    const int kind = model.kind;
+
+    const float rate = kit->rate;
+    const float invRate = kit->invRate;
+    const float decay = kit->macros[MacroDecay];
+    const float metal = kit->macros[MacroMetal];
+    const float tune = kit->macros[MacroTune];
+    const float snap = kit->macros[MacroSnap];
+    const float drift = kit->macros[MacroDrift];
+
+    // 1, 2: choke the same pad, then take and zero a voice.
+    chokeSamePad(kit, pad, SlotChokeSeconds[slot]);
+    Voice* voice = kitStartVoice(kit, pad);
+    HandPercussionRegion& hp = voice->handPercussion;
+    voice->designVariant = HandPercussionVariant;
+    voice->voiceKind = SlotVoiceKind[slot];
+
+    // 3: one draw of the kit's generator seeds the voice's own noise.
+    const float v = clampf(velocity, 0.0f, 1.0f);
+    hp.velocityValue = v;
+    const uint32_t g = noiseNext(&kit->noiseState);
+    voice->noiseState = g | 1u;
+    const float z = noiseBipolar(noiseNext(&voice->noiseState));
+    const float dz = drift * z;
+
+    // 4: percent, snap and metal values.
+    const float P = clampf(static_cast<float>(entry->percent) / 100.0f + 0.065f * dz, 0.0f, 1.0f);
+    const float S = clampf(0.5f * (v - 0.67f) + 0.5f * (snap - 0.46f) + art.snapOffset, 0.05f, 1.0f);
+    const float M = clampf(0.43f * metal + 0.48f * model.metalBias + 0.26f * S, 0.08f, 1.0f);
+    hp.percentValue = P;
+    hp.snapValue = S;
+
+    // 5: decay and base frequency.
+    const float D = (0.16f * v + 0.89f) * (0.72f * decay + 0.38f + 0.95f * (decay * decay));
+    const float Tbase = D * static_cast<float>(entry->decayMs) / 1000.0f;
+    const float f = (1.0f + 0.02f * dz) * fastExp((2.0f * tune - 1.0f) * Ln2) * static_cast<float>(entry->baseHz);
+
+    // 6: layer amounts.
+    hp.model = entry->model;
+    hp.articulation = entry->articulation;
+    hp.kind = model.kind;
+    hp.bodyAmount = model.bodyLevel * art.bodyGain;
+    hp.noiseAmount = (0.73f * v + 0.45f) * (0.84f * S + 0.43f) * model.noiseLevel * art.noiseGain;
+    hp.hitEnvCoef = decayOf(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
+    hp.upperWeight = 0.86f * M + 0.32f;
+    hp.sweepAmount = (0.77f * snap + 0.66f) * (0.73f * v + 0.31f) * model.sweepLevel;
+    if (articulation == 5 || articulation == 6) {
+        hp.sweepAmount = hp.sweepAmount * 0.5f;
+    }
+
+    // 7: sweep decay.
+    float Ts = 0.028f + 0.023f * (1.0f - P);
+    if (modelIndex == 38) {
+        Ts = 0.115f;
+    } else if (kind == 11) {
+        Ts = 0.063f + 0.037f * P;
+    }
+    hp.sweepCoef = decayOf((0.41f * D + 0.78f) * Ts, rate);
+
+    // 8: envelopes (levels 0 and 1 and the choke pair are kitStartVoice's).
+    voice->envelopeCoef[0] = decayOf(Tbase, rate);
+    voice->envelopeCoef[1] = decayOf(0.49f * Tbase, rate);
+    voice->envelopeCoef[3] = decayCoefficient(maxf(0.12f * Tbase, 0.012f), rate);
+
+    // 9: oscillators and the body sweep, which never pushes the body past
+    // the 0.434-rate step.
+    const float r2 = kind == 12 ? 2.55f * P + 1.16f : model.ratio[0];
+    voice->partialInc[0] = bandStep(kit, f);
+    voice->partialInc[1] = bandStep(kit, f * r2);
+    voice->partialInc[2] = bandStep(kit, (1.75f * P + 2.1f) * f + 212.0f);
+    const float inc0 = static_cast<float>(voice->partialInc[0]);
+    voice->sweepDepth[0] = minf(hp.sweepAmount * inc0, maxf(0.0f, 0.434f * rate * kit->phasePerHz - inc0));
+
+    // 10: filters, swell and gate.
+    hp.metalMix = clampf(0.39f * metal + 0.54f * P + 0.18f, 0.0f, 1.0f);
+    hp.hissCoef = onePoleCoefficient((0.5f * S + 0.7f) * (1390.0f * M + 310.0f), invRate);
+    hp.noiseLowCoef = onePoleCoefficient(790.0f * S + 195.0f, invRate);
+    hp.noiseHighCoef = onePoleCoefficient((0.61f * S + 0.49f) * art.noiseHz, invRate);
+    hp.outputCoef = onePoleCoefficient(8000.0f * M + 590.0f + 2.0f * f, invRate);
+    hp.swell = articulation == 9 ? 0.12f : (articulation == 8 ? 0.51f : 1.0f);
+    const float swellHz = articulation == 9 ? 13.0f : (articulation == 10 ? 32.0f : 76.0f);
+    hp.swellCoef = onePoleCoefficient(swellHz, invRate);
+    hp.gate = 1.0f;
+    hp.gateCoef = decayOf(0.012f * (1.0f - S) + 0.01f, rate);
+    hp.muteAt = HandPercNever;
+
+    // 11: the mute and, for kind 13, the sample-and-hold.
+    const bool muted = kind == 13 || articulation == 13 || articulation == 15;
+    if (muted) {
+        float m = articulation == 13 ? 0.36f : 0.2f * P + 0.52f;
+        if (modelIndex == 46) {
+            m = m + 0.14f;
+        }
+        hp.muteAt = static_cast<int32_t>(m * Tbase * rate);
+    }
+    if (kind == 13) {
+        float q = 24500.0f;
+        float levels = 2000.0f;
+        if (modelIndex == 44) {
+            q = 11900.0f;
+            levels = 105.0f;
+        } else if (modelIndex == 45) {
+            q = 5900.0f;
+            levels = 12.0f;
+        } else if (modelIndex == 43) {
+            q = 16800.0f;
+            levels = 1700.0f;
+        }
+        hp.holdLength = static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * M + 0.77f) * q) + 0.5f));
+        hp.quantLevels = levels;
+    }
+
+    // 12: the four resonators.
+    const bool shortModes = articulation == 13 || articulation == 15;
+    for (int k = 0; k < 4; ++k) {
+        const float h = HandPercModeSpread[k];
+        float Tk = Tbase * HandPercModeDecay[kind][k] * (1.0f + 0.52f * h * (metal - 0.4f));
+        if (shortModes) {
+            Tk = Tk * 0.74f;
+        }
+        float gk = 1.0f + h * (0.71f * (S - 0.5f) + 1.35f * (P - 0.41f));
+        if (articulation == 6) {
+            gk = gk * (k < 2 ? 0.3f : 1.95f);
+        } else if (articulation == 5 || articulation == 12) {
+            gk = gk * (k < 2 ? 0.82f : 1.39f);
+        }
+        const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * dz + 0.056f * (P - 0.5f)));
+        const float r = decayOf(Tk, rate);
+        const uint32_t phase = bandStep(kit, fk);
+        hp.modeCoef[k][0] = r * sineLookup(kit->sineTable, phase + 0x40000000u);
+        hp.modeCoef[k][1] = r * sineLookup(kit->sineTable, phase);
+        hp.modeGain[k] = clampf((0.46f * rate - fk) / (0.13f * rate), 0.0f, 1.0f) * gk * model.modeLevel[k];
+    }
+
+    // 13: the plucked line of kind 9.
+    if (kind == 9) {
+        setUpPluckedLine(hp, rate, f, Tbase);
+    }
+
+    // 14: the strike train; the first strike comes at position 0.
+    const StrikeTrain train = strikeTrainOf(articulation, kind, modelIndex, P);
+    hp.hitGain = train.gain;
+    hp.hitGainStep = train.step;
+    hp.hitsLeft = static_cast<uint8_t>(train.hits);
+    hp.hitInterval = static_cast<int32_t>(train.ms * rate / 1000.0f) + 1;
+    hp.nextHit = 0;
+    const int32_t trainLength = hp.hitInterval * train.hits;
+
+    // 15: length, shortened by a mute.
+    const float lengthScale = kind == 8 ? 1.8f : 1.56f;
+    voice->length = static_cast<int32_t>((Tbase * lengthScale + 0.022f) * rate) + trainLength + 1;
+    if (muted) {
+        hp.muteAt = hp.muteAt + trainLength;
+        const int32_t muteEnd = static_cast<int32_t>(0.042f * rate) + hp.muteAt + 1;
+        if (muteEnd < voice->length) {
+            voice->length = muteEnd;
+        }
+    }
+
+    // 16: attack ramp.
+    const float attackMs = articulation == 17 ? 3.1f : 1.22f - 0.86f * S;
+    voice->attackLength = static_cast<int32_t>(attackMs * rate / 1000.0f) + 1;
+    voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
+
+    // 17: pan, level and send.
+    const float pan = 0.042f * dz + HandPercPan[slot];
+    const float level = 0.89f * v * (0.46f * v + 0.54f);
+    voice->gainL = level * (1.0f - maxf(pan, 0.0f));
+    voice->gainR = level * (1.0f + minf(pan, 0.0f));
+    voice->send = 0.24f * P + 0.25f;
+    if (kind == 8) {
+        voice->send = voice->send + 0.12f;
+    }
+
+    // 18: the kit rings at least as long as the voice and the bus tail.
+    kitRaiseTail(kit, voice->length, kitBusTail(kit));
+    return 1;
 }

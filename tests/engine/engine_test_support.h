@@ -143,4 +143,37 @@ class Fnv1a {
     uint32_t hash_ = 0x811C9DC5u;
 };
 
+// The seven macros a voice reads (level is the bus's), in engine order.
+struct Macros {
+    float drive, decay, metal, space, tune, snap, drift;
+};
+constexpr Macros DefaultMacros = {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f};
+
+inline void setMacros(KitState* kit, const Macros& m) {
+    kitSetMacro(kit, MacroDrive, m.drive);
+    kitSetMacro(kit, MacroDecay, m.decay);
+    kitSetMacro(kit, MacroMetal, m.metal);
+    kitSetMacro(kit, MacroSpace, m.space);
+    kitSetMacro(kit, MacroTune, m.tune);
+    kitSetMacro(kit, MacroSnap, m.snap);
+    kitSetMacro(kit, MacroDrift, m.drift);
+}
+
+// Every sounding voice of a kit into a hash: its length, gains and send,
+// then frames of its model's raw output.
+inline void hashSoundingVoices(KitState* kit, int32_t frames, Fnv1a& hash) {
+    for (Voice& voice : kit->voices) {
+        if (voice.active == 0) {
+            continue;
+        }
+        hash.word(static_cast<uint32_t>(voice.length));
+        hash.real(voice.gainL);
+        hash.real(voice.gainR);
+        hash.real(voice.send);
+        for (int32_t i = 0; i < frames; ++i) {
+            hash.real(renderVoiceSample(kit, &voice));
+        }
+    }
+}
+
 }  // namespace enginetest

@@ -31,20 +31,9 @@ Voice* kickVoiceOf(KitState* kit, int pad) {
     return nullptr;
 }
 
-struct Macros {
-    float drive, decay, metal, space, tune, snap, drift;
-};
-const Macros Defaults = {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f};
-
-void setMacros(KitState* kit, const Macros& m) {
-    kitSetMacro(kit, MacroDrive, m.drive);
-    kitSetMacro(kit, MacroDecay, m.decay);
-    kitSetMacro(kit, MacroMetal, m.metal);
-    kitSetMacro(kit, MacroSpace, m.space);
-    kitSetMacro(kit, MacroTune, m.tune);
-    kitSetMacro(kit, MacroSnap, m.snap);
-    kitSetMacro(kit, MacroDrift, m.drift);
-}
+using enginetest::Macros;
+using enginetest::setMacros;
+const Macros Defaults = enginetest::DefaultMacros;
 
 // One kick on a fresh kit, rendered through the bus. A dry kick is
 // rendered until the kit falls idle, plus one block that must be silent; a

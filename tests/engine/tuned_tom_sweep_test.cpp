@@ -262,18 +262,7 @@ uint32_t tomSceneHash() {
                 // A second hit chokes the first: both keep sounding.
                 kitTriggerPad(kit.get(), pad, scene.velocity);
             }
-            for (Voice& voice : kit->voices) {
-                if (voice.active == 0) {
-                    continue;
-                }
-                hash.word(static_cast<uint32_t>(voice.length));
-                hash.real(voice.gainL);
-                hash.real(voice.gainR);
-                hash.real(voice.send);
-                for (int32_t i = 0; i < scene.frames; ++i) {
-                    hash.real(renderVoiceSample(kit.get(), &voice));
-                }
-            }
+            enginetest::hashSoundingVoices(kit.get(), scene.frames, hash);
         }
     }
     return hash.value();

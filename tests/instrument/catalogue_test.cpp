@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "audio_support.h"
 #include "instrument/catalogue/catalogue.h"
 
 namespace {
@@ -491,19 +495,87 @@ TEST(CataloguePairs, FirstAndNinthSlotsVaryInCategory) {
 // Level figures
 
 TEST(CatalogueLevels, RangeSixDecimalsAndGivenFigures) {
-  double lo = 10.0, hi = 0.0;
   for (int p = 0; p < ProgramCount; ++p) {
     for (int pad = 0; pad < PadsPerKit; ++pad) {
       const double v = SoundLevel[p][pad];
       EXPECT_GE(v, 0.289245) << p << "/" << pad;
       EXPECT_LE(v, 2.5) << p << "/" << pad;
       EXPECT_EQ(std::round(v * 1e6) / 1e6, v) << p << "/" << pad;
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
     }
   }
-  EXPECT_EQ(lo, 0.289245);
-  EXPECT_EQ(hi, 2.5);
   const double given[4] = {0.713247, 0.562494, 0.695644, 1.048866};
   for (int pad = 0; pad < 4; ++pad) EXPECT_EQ(SoundLevel[0][pad], given[pad]) << pad;
+}
+
+namespace {
+
+// The committed loudness measurement, [program][pad]; empty when unreadable.
+std::vector<std::vector<double>> measuredLoudness() {
+  std::vector<std::vector<double>> table(ProgramCount, std::vector<double>(PadsPerKit, -1.0));
+  std::ifstream in(std::string(KT_SOURCE_DIR) + "/tools/content/sound_loudness.txt");
+  if (!in) return {};
+  int p = 0, pad = 0, design = 0, lines = 0;
+  std::string value;
+  while (in >> p >> pad >> design >> value) {
+    if (p < 0 || p >= ProgramCount || pad < 0 || pad >= PadsPerKit) return {};
+    if (design != static_cast<int>(ProgramKitDesign[p])) return {};
+    table[static_cast<std::size_t>(p)][static_cast<std::size_t>(pad)] = std::strtod(value.c_str(), nullptr);
+    ++lines;
+  }
+  if (lines != ProgramCount * PadsPerKit) return {};
+  return table;
+}
+
+constexpr double LoudnessFloor = 1e-4;
+
+}  // namespace
+
+// A figure is the pad's reference over the measured loudness, clamped and
+// rounded to six decimals; only the given figures, those the given pairings
+// pin down and silent sounds are exempt. Drawn figures would miss nearly
+// every one of these.
+TEST(CatalogueLevels, FiguresFollowTheMeasuredLoudness) {
+  const auto loudness = measuredLoudness();
+  ASSERT_FALSE(loudness.empty()) << "tools/content/sound_loudness.txt unreadable or incomplete";
+  std::set<std::pair<int, int>> exempt = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+  for (int entry : {0, 1, 4}) exempt.insert({KitDesignProgram[PairedSounds[0][entry].kitDesign], PairedSounds[0][entry].pad});
+  exempt.insert({KitDesignProgram[PairedSounds[0][2].kitDesign], 3});
+  int measured = 0;
+  for (int p = 0; p < ProgramCount; ++p) {
+    for (int pad = 0; pad < PadsPerKit; ++pad) {
+      const double l = loudness[static_cast<std::size_t>(p)][static_cast<std::size_t>(pad)];
+      if (exempt.count({p, pad}) != 0 || !(l >= LoudnessFloor)) continue;
+      const double r = std::min(2.5, std::max(0.289245, PadReference[pad] / l));
+      EXPECT_EQ(SoundLevel[p][pad], std::floor(r * 1e6 + 0.5) / 1e6) << p << "/" << pad;
+      ++measured;
+    }
+  }
+  EXPECT_GE(measured, ProgramCount * 4);
+}
+
+namespace {
+
+class CatalogueLoudnessTest : public audiotest::AudioTest {};
+
+}  // namespace
+
+// The measurement plays each sound as the plug-in does with its default
+// parameters: a note on the pad at velocity 100 on a fresh engine gives the
+// committed loudness over the first half second.
+TEST_F(CatalogueLoudnessTest, MeasurementMatchesThePlugInsOwnPlaying) {
+  const auto loudness = measuredLoudness();
+  ASSERT_FALSE(loudness.empty());
+  struct Case {
+    int program, pad;
+  };
+  const Case cases[] = {{0, 0}, {0, 3}, {37, 9}, {71, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("program " + std::to_string(c.program) + " pad " + std::to_string(c.pad));
+    selectProgram(c.program);
+    const audiotest::Stereo out = playNote(36 + c.pad, 24000, 100);
+    ASSERT_EQ(out.left.size(), 24000u);
+    const double rms = std::sqrt((audiotest::energy(out.left) + audiotest::energy(out.right)) / 48000.0);
+    const double expected = loudness[static_cast<std::size_t>(c.program)][static_cast<std::size_t>(c.pad)];
+    EXPECT_NEAR(rms, expected, expected * 1e-6);
+  }
 }

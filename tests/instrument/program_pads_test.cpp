@@ -1,8 +1,9 @@
 // Every program selected through the host plays its pads as their kind of
-// drum: each pad of the 84 programs of factions 0..13 (and the kicks of the
-// other 36) is audible, finite and bounded, kicks sit low, hi-hats high,
-// shakers and cymbals bright, and toms ring at their tuned notes, rising in
-// the order the engine's tom rows give them.
+// drum: each pad of all 120 programs is audible, finite and bounded, kicks
+// sit low, hi-hats high, shakers and cymbals bright; in factions 0..13 the
+// toms ring at their tuned notes, rising in the order the engine's tom rows
+// give them, and in factions 14..19 (recorded strokes and hand drums) the
+// hand toms sit low and the strokes of the hi-hats and shakers high.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ using audiotest::Stereo;
 
 constexpr int HitFrames = 14400;  // 0.3 s at 48 kHz
 constexpr std::size_t FftSize = 16384;
-constexpr int FirstHandPercussionProgram = 84;  // factions 14..19 play only their kicks yet
+constexpr int FirstHandPercussionProgram = 84;  // factions 14..19: strokes and hand percussion
 
 // Tom 0..3 of a tom row are pads 13, 5, 14 and 6; their notes rise in
 // that order.
@@ -71,6 +72,36 @@ Measure measure(const Stereo& s) {
 
 class ProgramPads : public AudioTest {
  protected:
+  // Factions 14..19: recorded kicks and strokes, synthesized hand drums.
+  static void checkStrokeOrHandPad(int pad, const Measure& m) {
+    switch (pad) {
+      case 0:
+      case 8:
+        EXPECT_GT(m.below200, 0.8) << "a kick sits low";
+        break;
+      case 1:
+        EXPECT_GT(m.centroidHz, 1000.0) << "a snare cracks";
+        EXPECT_LT(m.below200, 0.5);
+        break;
+      case 2:
+      case 3:
+      case 11:
+      case 12:
+        EXPECT_GT(m.above4k, 0.5) << "hi-hats, shakers and cymbals are bright";
+        EXPECT_LT(m.below200, 0.05);
+        break;
+      case 5:
+      case 6:
+      case 13:
+      case 14:
+        EXPECT_LT(m.centroidHz, 1000.0) << "a hand tom sits low";
+        break;
+      default:
+        break;
+    }
+  }
+
+
   // One pad, alone: everything before is silenced at the same frame.
   Measure hit(int program, int pad) {
     const auto velocity = static_cast<std::uint8_t>(100 + (program + 3 * pad) % 28);
@@ -83,15 +114,18 @@ class ProgramPads : public AudioTest {
     host.setProgram(program);
     ASSERT_EQ(host.program(), program);
     const uint32_t design = ProgramKitDesign[program];
-    const bool allPads = program < FirstHandPercussionProgram;
+    const bool synthesized = program < FirstHandPercussionProgram;
     double tomHz[16] = {};
     for (int pad = 0; pad < 16; ++pad) {
-      if (!allPads && pad != 0 && pad != 8) continue;
       SCOPED_TRACE(testing::Message() << "pad " << pad);
       const Measure m = hit(program, pad);
       ASSERT_TRUE(m.finite);
       EXPECT_GT(m.peak, 0.02f) << "audible";
       EXPECT_LT(m.peak, 1.0f) << "bounded";
+      if (!synthesized) {
+        checkStrokeOrHandPad(pad, m);
+        continue;
+      }
       switch (pad) {
         case 0:
         case 8:
@@ -127,7 +161,7 @@ class ProgramPads : public AudioTest {
           break;
       }
     }
-    if (!allPads) return;
+    if (!synthesized) return;
     for (int t = 0; t < 4; ++t) {
       const int pad = TomPadsRising[t];
       const double expected = noteHz(TomRows[design].note[t]);
