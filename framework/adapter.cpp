@@ -11,16 +11,6 @@
 
 namespace vqd {
 
-namespace {
-
-constexpr std::int32_t kProgramNameLimit = 24;
-constexpr std::int32_t kParameterTextLimit = 31;
-constexpr std::int32_t kEffectNameLimit = 32;
-constexpr std::int32_t kVendorTextLimit = 64;
-constexpr std::int32_t kPropertyLabelLimit = 63;
-constexpr std::int32_t kShortLabelLimit = 7;
-
-// Copies at most limit characters and a terminating zero (limit + 1 bytes).
 void copyText(void* data, const char* text, std::size_t limit) {
   char* out = static_cast<char*>(data);
   std::size_t n = 0;
@@ -31,12 +21,16 @@ void copyText(void* data, const char* text, std::size_t limit) {
   out[n] = '\0';
 }
 
-void copyText(void* data, const std::string& text, std::size_t limit) {
-  const std::size_t n = text.size() < limit ? text.size() : limit;
-  char* out = static_cast<char*>(data);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-}
+void copyText(void* data, const std::string& text, std::size_t limit) { copyText(data, text.c_str(), limit); }
+
+namespace {
+
+constexpr std::int32_t kProgramNameLimit = 24;
+constexpr std::int32_t kParameterTextLimit = 31;
+constexpr std::int32_t kEffectNameLimit = 32;
+constexpr std::int32_t kVendorTextLimit = 64;
+constexpr std::int32_t kPropertyLabelLimit = 63;
+constexpr std::int32_t kShortLabelLimit = 7;
 
 // A host's pointer-sized value as a 32-bit index; values beyond 32 bits
 // name no index at all rather than whatever their low half says.

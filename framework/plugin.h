@@ -127,6 +127,11 @@ void setParameterProc(vst2::AEffect* effect, vst2::int32 index, float value);
 float getParameterProc(vst2::AEffect* effect, vst2::int32 index);
 void processReplacingProc(vst2::AEffect* effect, float** inputs, float** outputs, vst2::int32 frames);
 
+// Copies at most limit characters of text (none: the empty text) and a
+// terminating zero, limit + 1 bytes at most: the host's text fields.
+void copyText(void* data, const char* text, std::size_t limit);
+void copyText(void* data, const std::string& text, std::size_t limit);
+
 // The plug-in behind an AEffect, or none.
 Plugin* pluginOf(vst2::AEffect* effect);
 

@@ -21,20 +21,10 @@ constexpr vst2::intptr MidiCategoryAnswer = FactionCount;
 
 KestruneTessaly* instrumentOf(vst2::AEffect* effect) { return static_cast<KestruneTessaly*>(vqd::pluginOf(effect)); }
 
-// At most limit characters and a terminating zero.
-void copyText(char* out, const char* text, std::size_t limit) {
-  std::size_t n = 0;
-  if (text != nullptr) {
-    while (n < limit && text[n] != '\0') ++n;
-    std::memcpy(out, text, n);
-  }
-  out[n] = '\0';
-}
-
 // A name field of 64 bytes: the text cut to 63 bytes, the rest zero.
 void fillNameField(char (&field)[64], const char* text) {
   std::memset(field, 0, sizeof field);
-  copyText(field, text, MidiNameLimit);
+  vqd::copyText(field, text, MidiNameLimit);
 }
 
 bool isMidiChannel(vst2::int32 index) { return static_cast<uint32_t>(index) <= 15u; }
@@ -162,7 +152,7 @@ vst2::intptr instrumentDispatcherProc(vst2::AEffect* effect, vst2::int32 opcode,
     case vst2::effGetProgram:
       return plugin->currentProgramIndex();
     case vst2::effGetProgramName:
-      if (data != nullptr) copyText(static_cast<char*>(data), KitNames[plugin->currentProgramIndex()], ProgramNameLimit);
+      if (data != nullptr) vqd::copyText(data, KitNames[plugin->currentProgramIndex()], ProgramNameLimit);
       return 0;
     case vst2::effGetMidiProgramName:
     case vst2::effGetCurrentMidiProgram:

@@ -2,7 +2,6 @@
 // browser, audition, assignment, restore, slot level, and the read-only
 // displays that show the result.
 #include <cmath>
-#include <cstring>
 
 #include "instrument/catalogue/catalogue.h"
 #include "instrument/kestrune_tessaly.h"
@@ -28,11 +27,6 @@ int32_t categoryOf(int32_t design, int32_t pad) {
   return PadCategory[program][pad];
 }
 
-uint32_t bitsOf(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
 
 // Size of the browser group of faction f and category g, 0 outside the
 // tables.
@@ -288,9 +282,7 @@ void KestruneTessaly::parameterChanged(int32_t index, float plain) {
       const float ratio = static_cast<float>(levelRatio(static_cast<int32_t>(targetDesign), t, s));
       const float level = padMap[t].levelDb.load(std::memory_order_acquire);
       const float gain = std::pow(10.0f, level / 20.0f) * ratio;
-      const uint64_t request =
-          static_cast<uint64_t>(sourceCodeOf(s.kitDesign, s.pad)) | (static_cast<uint64_t>(bitsOf(gain)) << 32);
-      auditionRequest.store(request, std::memory_order_release);
+      auditionRequest.store(packSoundAndGain(sourceCodeOf(s.kitDesign, s.pad), gain), std::memory_order_release);
       return;
     }
     case param::Assign: {

@@ -3,7 +3,6 @@
 //
 // Runs on the audio thread: nothing here allocates, locks or throws.
 #include <cmath>
-#include <cstring>
 
 #include "instrument/catalogue/catalogue.h"
 #include "instrument/kestrune_tessaly.h"
@@ -13,12 +12,6 @@ namespace {
 constexpr int32_t RenderSlice = 512;
 constexpr float DenormalFloor = 1e-30f;
 constexpr float AuditionVelocity = 0.88f;
-
-float floatOfBits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 bool isNoteOn(const vqd::MidiEvent& e) { return e.status >= 0x90 && e.status <= 0x9F && e.data2 != 0; }
 
@@ -94,9 +87,9 @@ void KestruneTessaly::syncEngine() {
 
   const uint64_t request = auditionRequest.exchange(0, std::memory_order_acq_rel);
   if (request != 0) {
-    const uint32_t code = static_cast<uint32_t>(request);
+    const uint32_t code = sourceCodeOfWord(request);
     engineAudition(engine, static_cast<uint32_t>(designOfSourceCode(code)), static_cast<uint32_t>(padOfSourceCode(code)),
-                   floatOfBits(static_cast<uint32_t>(request >> 32)), AuditionVelocity);
+                   gainOfWord(request), AuditionVelocity);
   }
 }
 

@@ -18,21 +18,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "instrument/catalogue/catalogue.h"
 
 namespace {
-
-constexpr int ProgramCount = 120;
-constexpr int PadCount = 16;
-
-// The kit design of each program, in program order.
-constexpr uint32_t ProgramDesign[ProgramCount] = {
-    0,   2,   3,   6,   8,   11,  12,  13,  15,  17,  20,  23,  24,  26,  28,  30,  32,  33,  36,  38,
-    40,  42,  45,  47,  48,  49,  50,  53,  56,  59,  60,  62,  65,  66,  69,  71,  72,  74,  75,  77,
-    80,  83,  84,  85,  86,  89,  90,  92,  96,  98,  100, 101, 104, 106, 108, 109, 111, 113, 115, 118,
-    120, 121, 124, 126, 129, 131, 132, 133, 135, 136, 141, 143, 144, 146, 147, 149, 152, 154, 156, 158,
-    159, 161, 162, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
-    184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
-};
 
 // The instrument's default macro cells, as it sends them to engine macros
 // 0..7: drive, decay, metal, space, tune, snap, drift, level.
@@ -65,12 +53,12 @@ std::vector<std::string> measure() {
     DrumEngine* engine = static_cast<DrumEngine*>(std::calloc(1, engineSize()));
     if (engine == nullptr) return {};
     std::vector<std::string> lines;
-    lines.reserve(ProgramCount * PadCount);
+    lines.reserve(ProgramCount * PadsPerKit);
     for (int p = 0; p < ProgramCount; ++p) {
-        for (int pad = 0; pad < PadCount; ++pad) {
+        for (int pad = 0; pad < PadsPerKit; ++pad) {
             char text[96];
-            std::snprintf(text, sizeof text, "%d %d %u %.9g", p, pad, ProgramDesign[p],
-                          loudness(engine, ProgramDesign[p], static_cast<uint32_t>(pad)));
+            std::snprintf(text, sizeof text, "%d %d %u %.9g", p, pad, ProgramKitDesign[p],
+                          loudness(engine, ProgramKitDesign[p], static_cast<uint32_t>(pad)));
             lines.emplace_back(text);
         }
     }
