@@ -16,6 +16,36 @@ inline float decayCoefficient(float seconds, float rate) {
     return 1.0f - 4.60517f / (seconds * rate + 2.302585f);
 }
 
+// Magnitude without a library call.
+inline float absf(float x) {
+    return x < 0.0f ? -x : x;
+}
+
+inline float minf(float a, float b) {
+    return b < a ? b : a;
+}
+
+inline float maxf(float a, float b) {
+    return b > a ? b : a;
+}
+
+inline float clampf(float x, float lo, float hi) {
+    if (x < lo) {
+        return lo;
+    }
+    if (x > hi) {
+        return hi;
+    }
+    return x;
+}
+
+// Decay times shorter than this are raised to it before they become
+// coefficients, so that no envelope falls faster than the engine can hear.
+constexpr float ShortestDecaySeconds = 0.0004f;
+
+// Oscillator frequencies are kept below this share of the sample rate.
+constexpr float HighestFrequencyShare = 0.438f;
+
 // Coefficient k of a one-pole smoother y += k * (x - y) with the given
 // corner. The normalised corner is capped at 0.44 so that k stays below 1.
 inline float onePoleCoefficient(float hz, float invRate) {
@@ -61,6 +91,17 @@ inline uint32_t phaseIncrement(float hz, float phasePerHz) {
         return 0xFFFFFFFFu;
     }
     return static_cast<uint32_t>(step);
+}
+
+// The per-sample decay multiplier of a time, raised to the shortest decay
+// first: the form every sound model uses.
+inline float decayPerSample(float seconds, float rate) {
+    return decayCoefficient(maxf(seconds, ShortestDecaySeconds), rate);
+}
+
+// The phase step of a frequency clamped to the audio band 0..0.438 * rate.
+inline uint32_t bandStep(float hz, float rate, float phasePerHz) {
+    return phaseIncrement(clampf(hz, 0.0f, HighestFrequencyShare * rate), phasePerHz);
 }
 
 // Interpolated sine of a phase: the top 10 bits index the table, the low
@@ -117,29 +158,6 @@ inline void phasorResonatorStep(float cr, float ci, float* re, float* im, float 
 
 inline void phasorResonatorStep(PhasorResonator* mode, float excitation) {
     phasorResonatorStep(mode->cr, mode->ci, &mode->re, &mode->im, excitation);
-}
-
-// Magnitude without a library call.
-inline float absf(float x) {
-    return x < 0.0f ? -x : x;
-}
-
-inline float minf(float a, float b) {
-    return b < a ? b : a;
-}
-
-inline float maxf(float a, float b) {
-    return b > a ? b : a;
-}
-
-inline float clampf(float x, float lo, float hi) {
-    if (x < lo) {
-        return lo;
-    }
-    if (x > hi) {
-        return hi;
-    }
-    return x;
 }
 
 // Soft knee: |x| up to knee passes; above it the excess e bends towards
