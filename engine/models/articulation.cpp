@@ -12,3 +12,10 @@ void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const Kit
     (void)pitchFactor;
     (void)decayFactor;
 }
+
+float applyArticulation(const KitState* kit, Voice* voice, float a, float n) {
+    (void)kit;
+    (void)voice;
+    (void)n;
+    return a;
+}

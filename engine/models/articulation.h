@@ -11,7 +11,48 @@ struct HatRow;
 
 // Written by setupArticulation, run by renderLayeredVoice.
 struct ArticulationRegion {
-    // The core touches none of its fields; they arrive with the model.
+    const HatRow* artRow;  // the design's hi-hat recipe row
+    uint32_t artPhase[2];  // the two layer oscillators
+    uint32_t artLfoPhase;  // the slow modulator
+    uint32_t artInc[2];
+    uint32_t artLfoInc;
+    uint32_t artNoise;  // a private xorshift state
+    int32_t artInterval;     // samples between strikes
+    int32_t artNextStrike;   // position of the next strike
+    int32_t artStrikesLeft;
+    int32_t artStrikeCount;  // strikes done
+    int32_t artRetrigAt;     // position of the next crackle
+    int32_t artGateAt;       // position after which the gate closes
+    float artStrikeLevel;
+    float artLayerLevel;
+    float artPostLevel;
+    float artGate;  // 1 at the start
+    float artCrackle;
+    float artStrikeCoef;
+    float artLayerCoef;
+    float artPostCoef;
+    float artGateCoef;
+    float artCrackleCoef;
+    float artNoiseLpHigh;
+    float artNoiseLpLow;
+    float artInputLp;
+    float artNoiseCoefLow;
+    float artNoiseCoefHigh;
+    float artInputCoef;
+    float artEffectGain;
+    float artDryDuck;
+    float artLayerGain;
+    float artPostGain;
+    float artEchoStep;  // 1 / artEchoDecimation
+    float artAllpass[2];
+    float artEchoLine[128];
+    float artEchoSmooth;
+    float artEchoOut;
+    float artEchoAcc;
+    int32_t artEchoLength;      // 1..128
+    int32_t artEchoDecimation;  // at least 1
+    int32_t artEchoCount;
+    int32_t artEchoIndex;
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
@@ -20,3 +61,7 @@ struct ArticulationRegion {
 // Runs for every voice that reached the layered chain; may lengthen it.
 void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const KitDesignParamsRow* params,
                        const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor);
+
+// The articulated sample from the dry sample a and the noise sample n that
+// the core drew this sample period.
+float applyArticulation(const KitState* kit, Voice* voice, float a, float n);

@@ -11,3 +11,21 @@ void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* param
     (void)pitchFactor;
     (void)decayFactor;
 }
+
+float renderBodyLayer(const KitState* kit, Voice* voice, const BankFrame& frame, float a) {
+    (void)kit;
+    (void)voice;
+    (void)frame;
+    return a;
+}
+
+void advanceBodyLayer(Voice* voice) {
+    (void)voice;
+}
+
+float svfStep(Voice* voice, float input, float scale) {
+    (void)voice;
+    (void)input;
+    (void)scale;
+    return 0.0f;
+}
