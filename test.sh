@@ -34,11 +34,41 @@ run() {
   rm -f "$log"
 }
 
+# A suite outside ctest: a script that ends with a line "N passed, N failed"
+# (or, without one, counts as one case by its exit status).
+run_script() {
+  local name=$1
+  shift
+  echo "== tests: $name"
+  local log
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line
+  line=$(grep -E '^([A-Za-z-]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local p f
+    p=$(sed -E 's/^([A-Za-z-]+: )?([0-9]+) passed.*/\2/' <<<"$line")
+    f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
+    passed=$((passed + p))
+    failed=$((failed + f))
+    [ "$f" -eq 0 ] || status=1
+  elif [ "$rc" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+  [ "$rc" -eq 0 ] || status=1
+  rm -f "$log"
+}
+
 # Under qemu, cases named Heavy are left to the native runs (about 20x slower).
 run asan -E 'Heavy|^generated\.'
 run aarch64 -E Heavy
 run armhf -E Heavy
 run native
+
+# Suites outside ctest (each adds one run_script line here).
 
 echo
 echo "total: $passed passed, $failed failed"
