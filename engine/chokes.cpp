@@ -68,7 +68,7 @@ void kitStartDuck(KitState* kit, float v) {
         return;
     }
     float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
-    kit->duck.release = decayCoefficient(maxf(0.63f * 60.0f / tempo, 0.0004f), kit->rate);
+    kit->duck.release = decayPerSample(0.63f * 60.0f / tempo, kit->rate);
     kit->duck.depth = 0.39f + 0.42f * v;
     kit->duck.attackCoef = onePoleCoefficient(212.0f, kit->invRate);
     kit->duck.attackLeft = samplesOf(kit, 0.011f + 0.012f * v);

@@ -99,9 +99,14 @@ inline float decayPerSample(float seconds, float rate) {
     return decayCoefficient(maxf(seconds, ShortestDecaySeconds), rate);
 }
 
+// A frequency clamped to the audio band 0..0.438 * rate.
+inline float audioBandHz(float hz, float rate) {
+    return clampf(hz, 0.0f, HighestFrequencyShare * rate);
+}
+
 // The phase step of a frequency clamped to the audio band 0..0.438 * rate.
 inline uint32_t bandStep(float hz, float rate, float phasePerHz) {
-    return phaseIncrement(clampf(hz, 0.0f, HighestFrequencyShare * rate), phasePerHz);
+    return phaseIncrement(audioBandHz(hz, rate), phasePerHz);
 }
 
 // Interpolated sine of a phase: the top 10 bits index the table, the low
@@ -137,14 +142,27 @@ struct PhasorResonator {
     float ci;
 };
 
-// Sets the coefficient pair of a resonator; the frequency must already lie
-// in the audio band.
-inline void phasorResonatorTune(PhasorResonator* mode, const float* sineTable, float hz, float phasePerHz,
+// Sets the coefficient pair of a resonator given as loose fields; the
+// frequency must already lie in the audio band.
+inline void phasorResonatorTune(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz,
                                 float seconds, float rate) {
     float radius = decayCoefficient(seconds, rate);
     uint32_t step = phaseIncrement(hz, phasePerHz);
-    mode->cr = radius * sineLookup(sineTable, step + 0x40000000u);
-    mode->ci = radius * sineLookup(sineTable, step);
+    *cr = radius * sineLookup(sineTable, step + 0x40000000u);
+    *ci = radius * sineLookup(sineTable, step);
+}
+
+inline void phasorResonatorTune(PhasorResonator* mode, const float* sineTable, float hz, float phasePerHz,
+                                float seconds, float rate) {
+    phasorResonatorTune(&mode->cr, &mode->ci, sineTable, hz, phasePerHz, seconds, rate);
+}
+
+// The form every sound model tunes its modes in: the frequency clamped to
+// the audio band, the decay time raised to the shortest decay.
+inline void phasorResonatorTuneInBand(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz,
+                                      float seconds, float rate) {
+    phasorResonatorTune(cr, ci, sineTable, audioBandHz(hz, rate), phasePerHz, maxf(seconds, ShortestDecaySeconds),
+                        rate);
 }
 
 // One sample of a resonator given as loose fields, with an excitation e

@@ -10,20 +10,10 @@
 namespace {
 
 constexpr float Ln2 = 0.6931472f;
-constexpr float MinDecaySeconds = 0.0004f;
 
 // voiceKind and same-pad choke time of each slot.
 constexpr int32_t SlotVoiceKind[HandPercSlotCount] = {4, 4, 4, 4, 6, 6};
 constexpr float SlotChokeSeconds[HandPercSlotCount] = {0.021f, 0.021f, 0.021f, 0.021f, 0.037f, 0.037f};
-
-float decayOf(float seconds, float rate) {
-    return decayCoefficient(maxf(seconds, MinDecaySeconds), rate);
-}
-
-// Phase step of a frequency clamped to the audio band.
-uint32_t bandStep(const KitState* kit, float hz) {
-    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
-}
 
 // A new hit fades the pad's older HandPercussion voices and cuts them after
 // 1.36 times the fade time.
@@ -177,7 +167,7 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
     hp.kind = model.kind;
     hp.bodyAmount = model.bodyLevel * art.bodyGain;
     hp.noiseAmount = (0.73f * v + 0.45f) * (0.84f * S + 0.43f) * model.noiseLevel * art.noiseGain;
-    hp.hitEnvCoef = decayOf(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
+    hp.hitEnvCoef = decayPerSample(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
     hp.upperWeight = 0.86f * M + 0.32f;
     hp.sweepAmount = (0.77f * snap + 0.66f) * (0.73f * v + 0.31f) * model.sweepLevel;
     if (articulation == 5 || articulation == 6) {
@@ -191,19 +181,19 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
     } else if (kind == 11) {
         Ts = 0.063f + 0.037f * P;
     }
-    hp.sweepCoef = decayOf((0.41f * D + 0.78f) * Ts, rate);
+    hp.sweepCoef = decayPerSample((0.41f * D + 0.78f) * Ts, rate);
 
     // 8: envelopes (levels 0 and 1 and the choke pair are kitStartVoice's).
-    voice->envelopeCoef[0] = decayOf(Tbase, rate);
-    voice->envelopeCoef[1] = decayOf(0.49f * Tbase, rate);
+    voice->envelopeCoef[0] = decayPerSample(Tbase, rate);
+    voice->envelopeCoef[1] = decayPerSample(0.49f * Tbase, rate);
     voice->envelopeCoef[3] = decayCoefficient(maxf(0.12f * Tbase, 0.012f), rate);
 
     // 9: oscillators and the body sweep, which never pushes the body past
     // the 0.434-rate step.
     const float r2 = kind == 12 ? 2.55f * P + 1.16f : model.ratio[0];
-    voice->partialInc[0] = bandStep(kit, f);
-    voice->partialInc[1] = bandStep(kit, f * r2);
-    voice->partialInc[2] = bandStep(kit, (1.75f * P + 2.1f) * f + 212.0f);
+    voice->partialInc[0] = bandStep(f, kit->rate, kit->phasePerHz);
+    voice->partialInc[1] = bandStep(f * r2, kit->rate, kit->phasePerHz);
+    voice->partialInc[2] = bandStep((1.75f * P + 2.1f) * f + 212.0f, kit->rate, kit->phasePerHz);
     const float inc0 = static_cast<float>(voice->partialInc[0]);
     voice->sweepDepth[0] = minf(hp.sweepAmount * inc0, maxf(0.0f, 0.434f * rate * kit->phasePerHz - inc0));
 
@@ -217,7 +207,7 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
     const float swellHz = articulation == 9 ? 13.0f : (articulation == 10 ? 32.0f : 76.0f);
     hp.swellCoef = onePoleCoefficient(swellHz, invRate);
     hp.gate = 1.0f;
-    hp.gateCoef = decayOf(0.012f * (1.0f - S) + 0.01f, rate);
+    hp.gateCoef = decayPerSample(0.012f * (1.0f - S) + 0.01f, rate);
     hp.muteAt = HandPercNever;
 
     // 11: the mute and, for kind 13, the sample-and-hold.
@@ -261,10 +251,8 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
             gk = gk * (k < 2 ? 0.82f : 1.39f);
         }
         const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * dz + 0.056f * (P - 0.5f)));
-        const float r = decayOf(Tk, rate);
-        const uint32_t phase = bandStep(kit, fk);
-        hp.modeCoef[k][0] = r * sineLookup(kit->sineTable, phase + 0x40000000u);
-        hp.modeCoef[k][1] = r * sineLookup(kit->sineTable, phase);
+        phasorResonatorTuneInBand(&hp.modeCoef[k][0], &hp.modeCoef[k][1], kit->sineTable, fk, kit->phasePerHz, Tk,
+                                  rate);
         hp.modeGain[k] = clampf((0.46f * rate - fk) / (0.13f * rate), 0.0f, 1.0f) * gk * model.modeLevel[k];
     }
 

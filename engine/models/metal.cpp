@@ -16,22 +16,13 @@ constexpr uint32_t OpenHatPad = 3;
 constexpr uint32_t ShakerPad = 11;
 constexpr uint32_t CymbalPad = 12;
 
-// Decay multiplier of a time, raised to the engine's shortest decay first.
-float decayOf(const KitState* kit, float seconds) {
-    return decayCoefficient(maxf(seconds, 0.0004f), kit->rate);
-}
-
 float onePoleOf(const KitState* kit, float hz) {
     return onePoleCoefficient(hz, kit->invRate);
 }
 
-uint32_t phaseStepOf(const KitState* kit, float hz) {
-    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
-}
-
-// The complement of decayOf: the rate at which rise approaches 1.
+// The complement of decayPerSample: the rate at which rise approaches 1.
 float riseCoefficientOf(const KitState* kit, float seconds) {
-    return 4.60517f / (maxf(seconds, 0.0004f) * kit->rate + 2.302585f);
+    return 4.60517f / (maxf(seconds, ShortestDecaySeconds) * kit->rate + 2.302585f);
 }
 
 // Six partials from the voice's own noise: per partial a detune draw and a
@@ -43,7 +34,7 @@ void setupPartials(const KitState* kit, Voice* voice, float baseHz, const float*
         float n = noiseBipolar(noiseNext(&voice->noiseState));
         m.phase[k] = noiseNext(&voice->noiseState);
         float hz = baseHz * ratio[k] * (1.0f + detune * n);
-        m.phaseStep[k] = phaseStepOf(kit, hz);
+        m.phaseStep[k] = bandStep(hz, kit->rate, kit->phasePerHz);
         // Fades a partial out between 0.388 and 0.478 of the rate.
         m.partialWeight[k] = clampf((0.478f - hz / rate) / 0.09f, 0.0f, 1.0f);
     }
@@ -71,7 +62,7 @@ void setupCommon(const KitState* kit, Voice* voice, const MetalRow& row, int32_t
     }
     m.rise = 0.0f;
     m.gate = 1.0f;
-    m.gateDecay = decayOf(kit, 0.03f);
+    m.gateDecay = decayPerSample(0.03f, kit->rate);
 }
 
 void setNoiseFilters(const KitState* kit, MetalRegion& m, float highHz, float lowHz) {
@@ -110,10 +101,10 @@ void setupCymbal(const KitState* kit, Voice* voice, const MetalRow& row, float p
     float t = (0.9f + 0.15f * v) * static_cast<float>(row.cymbalDecayMs) * 0.001f * decay;
     float ring = (model == 18 || model == 24) ? 0.98f : (model == 19 ? 1.15f : 0.63f);
     float u = model == 19 ? 2.1f : 1.0f;
-    m.envDecay[0] = decayOf(kit, t);
-    m.envDecay[1] = decayOf(kit, ring * t);
-    m.envDecay[2] = decayOf(kit, u * (0.036f + 0.038f * snap));
-    m.envDecay[3] = decayOf(kit, 0.0075f + 0.005f * (1.0f - d));
+    m.envDecay[0] = decayPerSample(t, kit->rate);
+    m.envDecay[1] = decayPerSample(ring * t, kit->rate);
+    m.envDecay[2] = decayPerSample(u * (0.036f + 0.038f * snap), kit->rate);
+    m.envDecay[3] = decayPerSample(0.0075f + 0.005f * (1.0f - d), kit->rate);
     m.riseCoef = riseCoefficientOf(kit, (1.19f - 0.32f * v) * c.riseMs * 0.001f);
 
     setAttack(voice, static_cast<int32_t>(0.0004f * rate) + 1);
@@ -132,7 +123,7 @@ void setupCymbal(const KitState* kit, Voice* voice, const MetalRow& row, float p
     m.gateStart = static_cast<int32_t>(rate * maxf(t, ring * t) * 1.55f);
     voice->length = lengthAfterGate(kit, m.gateStart);
 
-    m.lfoStep = phaseStepOf(kit, 4.1f + 6.4f * d);
+    m.lfoStep = bandStep(4.1f + 6.4f * d, kit->rate, kit->phasePerHz);
     voice->send = c.sendLevel;
 }
 
@@ -152,10 +143,10 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
     float grain = static_cast<float>(row.grain) * 0.01f;
     float sparse = 1.0f - grain;
     float t = (0.88f + 0.21f * v) * static_cast<float>(row.shakerDecayMs) * 0.001f * decay;
-    m.envDecay[0] = decayOf(kit, t);
-    m.envDecay[1] = decayOf(kit, 0.79f * t);
-    m.envDecay[2] = decayOf(kit, 0.01f + 0.01f * sparse);
-    m.envDecay[3] = decayOf(kit, 0.0036f + 0.0068f * sparse);
+    m.envDecay[0] = decayPerSample(t, kit->rate);
+    m.envDecay[1] = decayPerSample(0.79f * t, kit->rate);
+    m.envDecay[2] = decayPerSample(0.01f + 0.01f * sparse, kit->rate);
+    m.envDecay[3] = decayPerSample(0.0036f + 0.0068f * sparse, kit->rate);
     m.riseCoef = riseCoefficientOf(kit, (1.46f - 0.71f * v) * s.riseMs * 0.001f);
 
     setAttack(voice, static_cast<int32_t>(0.0004f * rate) + 1);
@@ -175,7 +166,7 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
     m.restrikeInterval = static_cast<int32_t>(spacing) + 1;
     m.restrikeNext = m.restrikeInterval;
 
-    m.lfoStep = phaseStepOf(kit, (0.88f + 0.16f * pitch) * (75.0f + 123.0f * grain));
+    m.lfoStep = bandStep((0.88f + 0.16f * pitch) * (75.0f + 123.0f * grain), kit->rate, kit->phasePerHz);
 
     if (model == 9 || model == 11 || model == 12 || model == 15) {
         m.secondStrike = static_cast<int32_t>((0.24f + 0.15f * sparse) * t * rate);
@@ -189,7 +180,7 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
 // The tangent of pi * hz / rate through the sine table, the cosine kept
 // away from 0.
 float prewarpedGain(const KitState* kit, float hz) {
-    uint32_t half = phaseStepOf(kit, hz) / 2u;
+    uint32_t half = bandStep(hz, kit->rate, kit->phasePerHz) / 2u;
     return sineLookup(kit->sineTable, half) / maxf(sineLookup(kit->sineTable, half + 0x40000000u), 0.15f);
 }
 
@@ -230,7 +221,7 @@ void colourHat(const KitState* kit, MetalRegion& m, int32_t hatModel, bool open,
         case 5:
             // An earlier, faster gate; the length stays.
             m.gateStart = static_cast<int32_t>((open ? 0.49f : 0.79f) * mainTime * rate);
-            m.gateDecay = decayOf(kit, open ? 0.032f : 0.007f);
+            m.gateDecay = decayPerSample(open ? 0.032f : 0.007f, kit->rate);
             break;
         case 6:
             m.restrikeNext = m.restrikeInterval;
@@ -285,10 +276,10 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
         riseTime *= 2.25f;
     }
     m.riseCoef = riseCoefficientOf(kit, riseTime);
-    m.envDecay[0] = decayOf(kit, t);
-    m.envDecay[1] = decayOf(kit, (open ? 0.71f : 0.6f) * t);
-    m.envDecay[2] = decayOf(kit, (open ? 1.4f : 1.0f) * (0.0075f + 0.01f * snap));
-    m.envDecay[3] = decayOf(kit, 0.0043f + 0.005f * closedness);
+    m.envDecay[0] = decayPerSample(t, kit->rate);
+    m.envDecay[1] = decayPerSample((open ? 0.71f : 0.6f) * t, kit->rate);
+    m.envDecay[2] = decayPerSample((open ? 1.4f : 1.0f) * (0.0075f + 0.01f * snap), kit->rate);
+    m.envDecay[3] = decayPerSample(0.0043f + 0.005f * closedness, kit->rate);
 
     m.noiseLevel = (0.83f + 0.33f * d) * (open ? 1.62f : 1.28f) * h.noiseLevel;
     m.toneLevel = (0.81f + 0.46f * metal) * (open ? 0.69f : 0.76f) * h.toneLevel;
@@ -304,7 +295,7 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
 
     m.hatCoef = onePoleOf(kit, minf((1200.0f + 0.52f * h.highHz) * (0.87f + 0.24f * d), 0.385f * rate));
     m.hatEnv = 1.0f;
-    m.hatEnvDecay = decayOf(kit, (open ? 0.081f : 0.036f) * (0.85f + 0.28f * snap));
+    m.hatEnvDecay = decayPerSample((open ? 0.081f : 0.036f) * (0.85f + 0.28f * snap), kit->rate);
 
     m.restrikeInterval = static_cast<int32_t>((0.0021f + 0.0041f * closedness) * rate) + 1;
     m.restrikeNext = m.restrikeInterval;
@@ -312,7 +303,7 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
     voice->length = lengthAfterGate(kit, m.gateStart);
 
     float lfoHz = hatModel == 4 ? 13.0f + 17.0f * w : (open ? 45.0f : 91.0f) + 75.0f * w;
-    m.lfoStep = phaseIncrement(minf(lfoHz, 0.438f * rate), kit->phasePerHz);
+    m.lfoStep = bandStep(lfoHz, rate, kit->phasePerHz);
 
     m.hatDry = f.dryMix;
     m.hatNoise = (0.76f + 0.37f * v) * f.noiseMix;

@@ -39,15 +39,6 @@ float nextModalNoise(ModalRegion* modal) {
     return noiseBipolar(noiseNext(&modal->modalNoise));
 }
 
-uint32_t audioBandIncrement(const KitState* kit, float hz) {
-    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
-}
-
-// Decay times are raised to 0.4 ms before they become coefficients.
-float decayTime(float seconds) {
-    return maxf(seconds, 0.0004f);
-}
-
 struct StrikeTrain {
     int32_t strikes;
     float intervalMs;
@@ -101,10 +92,8 @@ void setupModes(const KitState* kit, ModalRegion* modal, const ModalModelRow& ro
         }
         const float fk = detune * f * row.modeRatio[k];
         const float Tk = (1.0f + 0.13f * kf * (M - 0.5f)) * T * row.modeDecay[k];
-        const float radius = decayCoefficient(decayTime(Tk), rate);
-        const uint32_t phase = audioBandIncrement(kit, fk);
-        modal->modeCos[k] = radius * sineLookup(kit->sineTable, phase + 0x40000000u);
-        modal->modeSin[k] = radius * sineLookup(kit->sineTable, phase);
+        phasorResonatorTuneInBand(&modal->modeCos[k], &modal->modeSin[k], kit->sineTable, fk, kit->phasePerHz, Tk,
+                                  rate);
         const float fade = clampf((0.44f * rate - fk) / (0.1f * rate), 0.0f, 1.0f);
         modal->modeGain[k] = (1.0f + 0.22f * kf * (M - 0.5f)) * (1.0f + spread) * row.modeLevel[k] * fade;
     }
@@ -172,10 +161,10 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
     modal->bandHighCoef = onePoleCoefficient(9900.0f * M + 1600.0f, kit->invRate);
     modal->toneCoef = onePoleCoefficient(11000.0f * (S1 * S1) + 1000.0f, kit->invRate);
 
-    modal->burstCoef = decayCoefficient(decayTime(0.011f * (1.0f - S1) + 0.0028f), rate);
-    modal->transientCoef = decayCoefficient(decayTime(0.018f * K + 0.005f), rate);
+    modal->burstCoef = decayPerSample(0.011f * (1.0f - S1) + 0.0028f, rate);
+    modal->transientCoef = decayPerSample(0.018f * K + 0.005f, rate);
     const float noiseSeconds = model == 12 ? 0.09f * K + 0.079f : 0.04f * K + 0.017f;
-    modal->noiseEnvCoef = decayCoefficient(decayTime(noiseSeconds), rate);
+    modal->noiseEnvCoef = decayPerSample(noiseSeconds, rate);
 
     // One draw of the kit's noise seeds the voice's own generator (never 0).
     uint32_t seed = noiseNext(&kit->noiseState) | 1u;
@@ -203,10 +192,10 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
     const float overtone = 0.3f * A + 1.32f;
     modal->harmonicFade = clampf((0.44f * rate - 3.0f * overtone * f) / (0.1f * rate), 0.0f, 1.0f);
     modal->bendDepth = model == 14 ? 1.95f * K + 0.48f : 0.3f * S1 + 0.1f;
-    modal->bendCoef = model == 15 ? decayCoefficient(0.18f, rate) : decayCoefficient(decayTime(0.04f * A + 0.026f), rate);
-    modal->auxIncrement[0] = audioBandIncrement(kit, f);
-    modal->auxIncrement[1] = audioBandIncrement(kit, overtone * f);
-    modal->auxCoef = decayCoefficient(decayTime(T), rate);
+    modal->bendCoef = model == 15 ? decayPerSample(0.18f, rate) : decayPerSample(0.04f * A + 0.026f, rate);
+    modal->auxIncrement[0] = bandStep(f, kit->rate, kit->phasePerHz);
+    modal->auxIncrement[1] = bandStep(overtone * f, kit->rate, kit->phasePerHz);
+    modal->auxCoef = decayPerSample(T, rate);
     modal->secondImpulseAt = (0.022f * A + 0.011f) * rate;
 
     if (model == 8 || model == 9) {
@@ -277,10 +266,8 @@ float strikeImpulse(ModalRegion* modal, int32_t position) {
 
 float sumOfModes(ModalRegion* modal, float excitation) {
     for (int k = 0; k < 5; ++k) {
-        const float u = modal->modeRe[k] + excitation * modal->modeGain[k];
-        const float im = modal->modeIm[k];
-        modal->modeRe[k] = u * modal->modeCos[k] - im * modal->modeSin[k];
-        modal->modeIm[k] = im * modal->modeCos[k] + u * modal->modeSin[k];
+        phasorResonatorStep(modal->modeCos[k], modal->modeSin[k], &modal->modeRe[k], &modal->modeIm[k],
+                            excitation * modal->modeGain[k]);
     }
     return modal->modeIm[0] + modal->modeIm[1] + modal->modeIm[2] + modal->modeIm[3] + modal->modeIm[4];
 }

@@ -13,10 +13,6 @@ namespace {
 // Pad 0 of this layered design plays its body as the recipe names it.
 constexpr int32_t UnlayeredKickDesign = 198;
 
-float decayOf(float seconds, float rate) {
-    return decayCoefficient(maxf(seconds, 0.0004f), rate);
-}
-
 // A layer at the start of a recording, read x recording samples per output
 // sample. x is always positive, so the rounded 16.16 step goes through int32.
 void startLayer(PcmLayer* layer, int32_t recording, float x) {
@@ -69,7 +65,7 @@ void applyVelocityLayer(const KitState* kit, const KickVelocityLayer& layer, flo
     }
     if (layer.releaseMs != 0) {
         kick->releaseAt = static_cast<int32_t>(kit->rate * t1);
-        kick->releaseDecay = decayOf(t2, kit->rate);
+        kick->releaseDecay = decayPerSample(t2, kit->rate);
     }
 }
 
@@ -171,11 +167,11 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
     kick->clickLowCoef = onePoleCoefficient(model.clickLowHz * (1.18f - 0.57f * metal), invRate);
 
     kick->clickDecay =
-        decayOf((0.18f * v + 0.46f * snap + 0.68f) * static_cast<float>(rec.clickMs) * 0.001f, rate);
+        decayPerSample((0.18f * v + 0.46f * snap + 0.68f) * static_cast<float>(rec.clickMs) * 0.001f, rate);
     kick->clickHold = static_cast<int32_t>((0.0027f * snap + 0.0009f) * rate);
 
     const float decayMs = static_cast<float>(rec.decayMs);
-    kick->mainDecay = decayOf((0.2f * decay + 0.14f + 5.35f * (decay * decay)) * decayMs * 0.001f, rate);
+    kick->mainDecay = decayPerSample((0.2f * decay + 0.14f + 5.35f * (decay * decay)) * decayMs * 0.001f, rate);
     kick->mainHold = static_cast<int32_t>((0.8f * decay + 0.6f) * rate * 0.001f * model.holdMs);
 
     kick->releaseAt = -1;
@@ -183,13 +179,13 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
         kick->releaseAt =
             static_cast<int32_t>(rate * (0.037f + (1.5f * decay + 0.32f) * decayMs * 0.36f * 0.001f));
     }
-    kick->releaseDecay = decayOf(0.115f * decay + 0.026f, rate);
+    kick->releaseDecay = decayPerSample(0.115f * decay + 0.026f, rate);
 
     kick->subCoef = onePoleCoefficient(165.0f, invRate);
     kick->toneCoef = onePoleCoefficient(290.0f + 355.0f * metal, invRate);
-    kick->subRiseDecay = decayOf(0.021f, rate);
-    kick->subFallDecay = decayOf(0.31f, rate);
-    kick->driveEnvDecay = decayOf(0.00032f * tightness + 0.028f, rate);
+    kick->subRiseDecay = decayPerSample(0.021f, rate);
+    kick->subFallDecay = decayPerSample(0.31f, rate);
+    kick->driveEnvDecay = decayPerSample(0.00032f * tightness + 0.028f, rate);
     kick->subRise = 1.0f;
     kick->subFall = 1.0f;
     kick->mainEnv = 1.0f;

@@ -11,10 +11,6 @@
 
 namespace {
 
-float decayOf(float seconds, float rate) {
-    return decayCoefficient(maxf(seconds, 0.0004f), rate);
-}
-
 int32_t clampInt(int32_t x, int32_t lo, int32_t hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
@@ -214,9 +210,9 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     voice->length = N + 2;
 
     s->gateAt = row.articulation == 6 ? static_cast<int32_t>(D * R * gateShareOfPad(pad)) : N + 3;
-    s->bodyDecay = decayOf(maxf((3.4f * (D * D) + 0.76f) * static_cast<float>(N) * iR, 0.023f), R);
-    s->gateDecay = decayOf(0.008f * (1.0f - snap) + 0.01f, R);
-    s->snapDecay = decayOf(0.011f * (1.0f - snap) + 0.013f, R);
+    s->bodyDecay = decayPerSample(maxf((3.4f * (D * D) + 0.76f) * static_cast<float>(N) * iR, 0.023f), R);
+    s->gateDecay = decayPerSample(0.008f * (1.0f - snap) + 0.01f, R);
+    s->snapDecay = decayPerSample(0.011f * (1.0f - snap) + 0.013f, R);
 
     s->splitCoef = onePoleCoefficient(1600.0f + 6050.0f * Br, iR);
     s->brightness = 0.2f * A + 0.9f * Br + 0.32f;

@@ -12,16 +12,6 @@ namespace {
 constexpr int32_t SnarePad = 1;
 constexpr int32_t ClapPad = 4;
 constexpr float EnvelopeFloor = 1e-15f;
-constexpr float ShortestDecay = 0.0004f;
-
-float decayOf(float seconds, float rate) {
-    return decayCoefficient(maxf(seconds, ShortestDecay), rate);
-}
-
-// Phase step of an oscillator kept inside the audio band.
-uint32_t bandLimitedStep(const KitState* kit, float hz) {
-    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
-}
 
 // Values of the set-up that the voice does not keep.
 struct SetupTimes {
@@ -82,7 +72,7 @@ void setupClap(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& row
     hz = hz * (0.7f + 0.35f * sc->brightness) * m.spread;
     const float ratios[5] = {2.64f, 4.07f, 5.93f, 8.03f, 0.84f};
     for (int i = 0; i < 5; ++i) {
-        sc->phaseStep[i] = bandLimitedStep(kit, ratios[i] * hz);
+        sc->phaseStep[i] = bandStep(ratios[i] * hz, kit->rate, kit->phasePerHz);
     }
 
     sc->preGain = m.gain * (0.9f + 0.36f * kit->macros[MacroDrive]);
@@ -144,7 +134,7 @@ void setupSnare(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& ro
     const float ratios[5] = {1.0f, s.ratio2, s.ratio3, 3.13f + 1.76f * sc->brightness,
                              0.52f + 1.37f * sc->brightness};
     for (int i = 0; i < 5; ++i) {
-        sc->phaseStep[i] = bandLimitedStep(kit, ratios[i] * hz);
+        sc->phaseStep[i] = bandStep(ratios[i] * hz, kit->rate, kit->phasePerHz);
     }
 
     sc->preGain = s.gain * (0.88f + 0.41f * kit->macros[MacroDrive]);
@@ -211,11 +201,11 @@ void setupEnvelopes(const KitState* kit, SnareClapRegion* sc, SetupTimes* times)
     const float rate = kit->rate;
     times->bodyTime = clampf(times->bodyTime, 0.014f, 1.25f);
     times->noiseTime = clampf(times->noiseTime, 0.024f, 1.65f);
-    sc->decayA = decayOf(times->bodyTime, rate);
-    sc->decayB = decayOf(times->noiseTime, rate);
-    sc->decayC = decayOf(times->envTime * (1.18f - 0.37f * sc->snapDepth), rate);
-    sc->decayD = decayOf(times->envTime * (0.96f + 0.31f * sc->brightness), rate);
-    sc->decayE = decayOf(0.012f + 0.013f * (1.0f - sc->snapDepth), rate);
+    sc->decayA = decayPerSample(times->bodyTime, rate);
+    sc->decayB = decayPerSample(times->noiseTime, rate);
+    sc->decayC = decayPerSample(times->envTime * (1.18f - 0.37f * sc->snapDepth), rate);
+    sc->decayD = decayPerSample(times->envTime * (0.96f + 0.31f * sc->brightness), rate);
+    sc->decayE = decayPerSample(0.012f + 0.013f * (1.0f - sc->snapDepth), rate);
     sc->holdPeriod = static_cast<int32_t>(rate / (6200.0f + 10500.0f * sc->brightness)) + 1;
     sc->gate = 1.0f;
 }
@@ -249,7 +239,7 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     sc->burstLevel = gated ? 0.57f : 0.38f;
     sc->burstInterval = static_cast<int32_t>(rate * (0.009f + 0.009f * (1.0f - sc->brightness))) + 1;
     sc->burstNext = sc->burstInterval;
-    sc->burstDecay = decayOf(0.053f + 0.36f * noiseTime, rate);
+    sc->burstDecay = decayPerSample(0.053f + 0.36f * noiseTime, rate);
     sc->airLevel = maxf(sc->airLevel, 0.17f + 0.14f * space);
     if (!gated) {
         return;
@@ -259,7 +249,7 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
         sc->burstLevel = 0.31f;
         sc->burstInterval = static_cast<int32_t>(0.0084f * rate) + 1;
         sc->burstNext = sc->burstInterval;
-        sc->burstDecay = decayOf(0.045f + 0.14f * noiseTime, rate);
+        sc->burstDecay = decayPerSample(0.045f + 0.14f * noiseTime, rate);
     } else if (sc->variant == 5) {
         sc->burstsLeft = 5;
         sc->burstInterval = static_cast<int32_t>(0.0168f * rate) + 1;
@@ -268,7 +258,7 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
         sc->airLevel += 0.07f;
     }
     sc->gateStart = static_cast<int32_t>(rate * (0.032f + 0.42f * noiseTime + 0.009f * space));
-    sc->gateDecay = decayOf(0.009f + 0.012f * space, rate);
+    sc->gateDecay = decayPerSample(0.009f + 0.012f * space, rate);
 }
 
 // The small decimated comb of model 9 (either kind); returns the extra tail

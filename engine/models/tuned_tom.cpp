@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float Ln2 = 0.6931472f;
-constexpr float MinDecaySeconds = 0.0004f;
 
 // Tom 0..3 of a pad, or -1 for a pad that is no tom.
 int32_t tomOfPad(uint32_t pad) {
@@ -36,15 +35,6 @@ float noteHz(uint32_t note) {
         octave *= 2.0f;
     }
     return NoteFrequencies[note % 12u] * octave;
-}
-
-float decayOf(float seconds, float rate) {
-    return decayCoefficient(maxf(seconds, MinDecaySeconds), rate);
-}
-
-// Phase step of a frequency clamped to the audio band.
-uint32_t bandStep(const KitState* kit, float hz) {
-    return phaseIncrement(clampf(hz, 0.0f, 0.438f * kit->rate), kit->phasePerHz);
 }
 
 // A signed start phase stored as its bit pattern.
@@ -98,18 +88,11 @@ void setUpShellResonators(const KitState* kit, Voice* voice, const TomHit& hit, 
     tt.restrikeInterval = static_cast<int32_t>((1.0f + 0.09f * hit.z1) * k * rate);
 
     const float p = (1.0f + 0.018f * drift * hit.z2) * fastExp(0.64f * (tune - 0.5f) * Ln2);
-    const float band = 0.438f * rate;
     // Both shell frequencies stay in the audio band, as every oscillator does.
-    const float hzA = clampf(TomResonatorHz[tom][0] * p, 0.0f, band);
-    const float hzB = clampf(TomResonatorHz[tom][1] * p, 0.0f, band);
-    const float radiusA = decayOf(q * hit.D, rate);
-    const float radiusB = decayOf(0.64f * q * hit.D, rate);
-    const uint32_t phaseA = phaseIncrement(hzA, kit->phasePerHz);
-    const uint32_t phaseB = phaseIncrement(hzB, kit->phasePerHz);
-    tt.resonatorACoef[0] = radiusA * sineLookup(kit->sineTable, phaseA + 0x40000000u);
-    tt.resonatorACoef[1] = radiusA * sineLookup(kit->sineTable, phaseA);
-    tt.resonatorBCoef[0] = radiusB * sineLookup(kit->sineTable, phaseB + 0x40000000u);
-    tt.resonatorBCoef[1] = radiusB * sineLookup(kit->sineTable, phaseB);
+    phasorResonatorTuneInBand(&tt.resonatorACoef[0], &tt.resonatorACoef[1], kit->sineTable, TomResonatorHz[tom][0] * p,
+                              kit->phasePerHz, q * hit.D, rate);
+    phasorResonatorTuneInBand(&tt.resonatorBCoef[0], &tt.resonatorBCoef[1], kit->sineTable, TomResonatorHz[tom][1] * p,
+                              kit->phasePerHz, 0.64f * q * hit.D, rate);
 
     const float riseHz = variant == 12 ? 15.0f : (variant == 13 ? 32.0f : 77.0f);
     tt.riseCoef = onePoleCoefficient(riseHz, kit->invRate);
@@ -118,7 +101,7 @@ void setUpShellResonators(const KitState* kit, Voice* voice, const TomHit& hit, 
     tt.resonatorAWeight = (0.54f * v + 0.57f) * (0.44f * S + 0.36f + 0.21f * M);
     if (variant == 14) {
         tt.gateHold = static_cast<int32_t>(hit.D * (0.052f - 0.021f * v) * rate);
-        tt.gateCoef = decayOf(0.014f * (1.0f - v) + 0.045f, rate);
+        tt.gateCoef = decayPerSample(0.014f * (1.0f - v) + 0.045f, rate);
     }
 }
 
@@ -232,10 +215,10 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
     tt.modDepth = 0.42f * S + 0.12f + 0.34f * tt.shellWeight1;
 
     // 9: envelope coefficients.
-    voice->envelopeCoef[0] = decayOf(T0, rate);
-    voice->envelopeCoef[1] = decayOf(T1, rate);
-    voice->envelopeCoef[2] = decayOf(T2, rate);
-    voice->envelopeCoef[3] = decayOf((1.17f - 0.07f * tomF) * (0.55f * t + 0.75f) * model.sweepMs / 1000.0f, rate);
+    voice->envelopeCoef[0] = decayPerSample(T0, rate);
+    voice->envelopeCoef[1] = decayPerSample(T1, rate);
+    voice->envelopeCoef[2] = decayPerSample(T2, rate);
+    voice->envelopeCoef[3] = decayPerSample((1.17f - 0.07f * tomF) * (0.55f * t + 0.75f) * model.sweepMs / 1000.0f, rate);
 
     // 10: the noise click of model 7 on the two low toms.
     if (tt.model == 7 && tom <= 1) {
@@ -244,7 +227,7 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
         tt.clickFilterCoef[0] = onePoleCoefficient(M * 80.0f + 1.15f * f + 270.0f, kit->invRate);
         tt.clickFilterCoef[1] = onePoleCoefficient(1.23f * f + 560.0f, kit->invRate);
         tt.clickFilterCoef[2] = onePoleCoefficient(0.12f * f + 28.0f, kit->invRate);
-        tt.clickCoef = decayOf((0.18f * M + 1.19f) * T0, rate);
+        tt.clickCoef = decayPerSample((0.18f * M + 1.19f) * T0, rate);
     }
 
     // 11: partial frequencies.
@@ -255,11 +238,11 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
         const float r = model.ratio[k];
         ratio[k] = r > 1.07f ? r * stretch : r + offset;
     }
-    voice->partialInc[0] = bandStep(kit, f);
-    voice->partialInc[1] = bandStep(kit, ratio[0] * f);
-    voice->partialInc[2] = bandStep(kit, ratio[1] * f);
-    voice->partialInc[3] = bandStep(kit, ratio[2] * f);
-    voice->extraInc[0] = bandStep(kit, ratio[3] * f);
+    voice->partialInc[0] = bandStep(f, kit->rate, kit->phasePerHz);
+    voice->partialInc[1] = bandStep(ratio[0] * f, kit->rate, kit->phasePerHz);
+    voice->partialInc[2] = bandStep(ratio[1] * f, kit->rate, kit->phasePerHz);
+    voice->partialInc[3] = bandStep(ratio[2] * f, kit->rate, kit->phasePerHz);
+    voice->extraInc[0] = bandStep(ratio[3] * f, kit->rate, kit->phasePerHz);
 
     // 12: pitch sweep. The room left below the 0.433-rate step is floored at
     // 0: a partial already at the band cap gets no sweep instead of an
@@ -283,14 +266,14 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
 
     // 14: beater oscillators and vibrato.
     const float b = (0.17f * tomF + 1.05f) * f + (0.42f * S + 0.75f) * variant.beaterHz;
-    tt.beaterIncrement1 = bandStep(kit, b);
-    tt.beaterIncrement2 = bandStep(kit, 1.41f * b);
+    tt.beaterIncrement1 = bandStep(b, kit->rate, kit->phasePerHz);
+    tt.beaterIncrement2 = bandStep(1.41f * b, kit->rate, kit->phasePerHz);
     tt.lfoIncrement = phaseIncrement(M * 7.4f + 4.0f + 2.0f * tomF, kit->phasePerHz);
 
     // 15: noise filters and the strike envelope.
     tt.noiseLowCoef = onePoleCoefficient((0.5f * S + 0.72f) * variant.noiseLowHz, kit->invRate);
     tt.noiseHighCoef = onePoleCoefficient((0.55f * S + 0.51f) * variant.noiseHighHz, kit->invRate);
-    tt.beaterEnvCoef = decayOf((0.23f * v + 0.85f + 0.27f * M) * variant.beaterMs / 1000.0f, rate);
+    tt.beaterEnvCoef = decayPerSample((0.23f * v + 0.85f + 0.27f * M) * variant.beaterMs / 1000.0f, rate);
 
     // 16: style filter, crush and gate.
     tt.styleCoef = onePoleCoefficient(1.28f * f + 1550.0f * M + 2540.0f * (1.0f - a) + 850.0f, kit->invRate);
@@ -299,7 +282,7 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
         tt.crushHold = 1;
     }
     tt.gateHold = static_cast<int32_t>((0.47f - 0.24f * a) * T0 * rate);
-    tt.gateCoef = decayOf(0.044f * (1.0f - a) + 0.01f, rate);
+    tt.gateCoef = decayPerSample(0.044f * (1.0f - a) + 0.01f, rate);
 
     // 17, 18: re-strikes, or the shell resonators of models 16 and 17.
     if (tt.model == 16 || tt.model == 17) {
