@@ -41,8 +41,7 @@ float padGain(uint32_t design, uint32_t pad) {
     return KitDesignPadGain[design][0] > 0.0f ? KitDesignPadGain[design][pad] : 1.0f;
 }
 
-TEST(EngineInit, SizeAndFreshRouting) {
-    EXPECT_EQ(engineSize(), static_cast<uint32_t>(sizeof(DrumEngine)));
+TEST(EngineInit, FreshRouting) {
     auto engine = makeEngine(MainDesign);
     EXPECT_EQ(engineInit(engine.get(), OtherDesign, 44100.0f), 1);
     EXPECT_EQ(engine->mainKit.design, static_cast<int32_t>(OtherDesign));

@@ -19,9 +19,10 @@ struct FreeKit {
 };
 using KitPtr = std::unique_ptr<KitState, FreeKit>;
 
-// A zero-filled kit record as an owner allocates it, not yet initialised.
+// A zero-filled kit record as an owner allocates it (of kitStateSize()
+// bytes), not yet initialised.
 inline KitPtr blankKit() {
-    return KitPtr(static_cast<KitState*>(std::calloc(1, sizeof(KitState))));
+    return KitPtr(static_cast<KitState*>(std::calloc(1, kitStateSize())));
 }
 
 inline KitPtr makeKit(uint32_t design, float rate) {

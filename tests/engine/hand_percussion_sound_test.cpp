@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/data/hand_perc_tables.h"
@@ -15,6 +16,7 @@
 #include "engine/trigger.h"
 #include "framework/float_mode.h"
 #include "hand_percussion_test_support.h"
+#include "voice_scene_hash.h"
 
 namespace {
 
@@ -179,37 +181,20 @@ TEST(HandPercCategory, TheShakerPadIsNoisyAndBright) {
     EXPECT_EQ(HandPercModels[model].kind, 10);
 }
 
-// ---------------------------------------------------------------------------
-// Bits: the same hits give the same samples on x86_64, aarch64 and armhf
-// (under flush-to-zero, as the plug-in renders), hashed as the model renders
-// them, before the kit bus.
+// Bits: the same hits give the same samples on x86_64, aarch64 and armhf.
 
 uint32_t handSceneHash() {
-    vqd::ScopedFlushToZero flush;
-    enginetest::Fnv1a hash;
-    struct Scene {
-        float rate;
-        Macros macros;
-        float velocity;
-        int32_t frames;
-    };
-    const Scene scenes[] = {
-        {44100.0f, handtest::Defaults, 0.8f, 1200},
-        {8000.0f, handtest::AllHigh, 1.0f, 400},
-        {192000.0f, {{0, 0.2f, 0.9f, 0.1f, 0.15f, 0.05f, 1}}, 0.3f, 1200},
-    };
-    for (const Scene& scene : scenes) {
-        for (uint32_t design = 168; design < 204; ++design) {
-            KitPtr kit = handKit(design, scene.rate, scene.macros);
-            for (uint32_t pad : HandPads) {
-                kitTriggerPad(kit.get(), pad, scene.velocity);
-                // A second hit chokes the first: both keep sounding.
-                kitTriggerPad(kit.get(), pad, scene.velocity);
-            }
-            enginetest::hashSoundingVoices(kit.get(), scene.frames, hash);
-        }
+    std::vector<uint32_t> designs;
+    for (uint32_t design = 168; design < 204; ++design) {
+        designs.push_back(design);
     }
-    return hash.value();
+    return enginetest::voiceSceneHash(
+        {
+            {44100.0f, {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f}, 0.8f, 1200},
+            {8000.0f, {1, 1, 1, 1, 1, 1, 1}, 1.0f, 400},
+            {192000.0f, {0, 0.2f, 0.9f, 0.1f, 0.15f, 0.05f, 1}, 0.3f, 1200},
+        },
+        designs, std::vector<uint32_t>(std::begin(HandPads), std::end(HandPads)));
 }
 
 constexpr uint32_t HandSceneHash = 933606824u;

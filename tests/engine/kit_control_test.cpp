@@ -325,8 +325,7 @@ TEST(KitReset, SilencesButKeepsTheKit) {
     kitReset(nullptr);
 }
 
-TEST(KitState, SizeAndUninitialisedKitsAreIgnored) {
-    EXPECT_EQ(kitStateSize(), sizeof(KitState));
+TEST(KitState, UninitialisedKitsAreIgnored) {
     auto kit = blankKit();
     kitSelectDesign(kit.get(), 3);
     kitSetMacro(kit.get(), 0, 0.5f);

@@ -1,29 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 #include "engine/data/faction_tables.h"
 #include "engine/data/kit_design_tables.h"
 #include "engine/data/macro_defaults.h"
 #include "engine/data/pad_tables.h"
+#include "program_designs.h"
 
 namespace {
 
-// The kit designs of the 120 programs, in program order.
-const int ProgramDesigns[120] = {
-    0,   2,   3,   6,   8,   11,  12,  13,  15,  17,  20,  23,  24,  26,  28,  30,  32,  33,  36,  38,
-    40,  42,  45,  47,  48,  49,  50,  53,  56,  59,  60,  62,  65,  66,  69,  71,  72,  74,  75,  77,
-    80,  83,  84,  85,  86,  89,  90,  92,  96,  98,  100, 101, 104, 106, 108, 109, 111, 113, 115, 118,
-    120, 121, 124, 126, 129, 131, 132, 133, 135, 136, 141, 143, 144, 146, 147, 149, 152, 154, 156, 158,
-    159, 161, 162, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
-    184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
-};
-
-bool isProgram(int design) {
-    static const std::set<int> programs(std::begin(ProgramDesigns), std::end(ProgramDesigns));
-    return programs.count(design) != 0;
-}
 
 // True when a gain is 10^(q/80) for a whole q (a quarter decibel), rounded
 // to five decimals as the tables hold it.
@@ -82,7 +68,7 @@ TEST(KitDesignTables, FactionOfEveryDesign) {
 
 TEST(KitDesignTables, TrimAndPadGainsOfProgramsOnAQuarterDecibelGrid) {
     for (int d = 0; d < KitDesignCount; ++d) {
-        if (!isProgram(d)) {
+        if (!enginetest::isProgramDesign(d)) {
             EXPECT_EQ(KitDesignOutputTrim[d], 0.0f) << d;
             for (int p = 0; p < 16; ++p) {
                 EXPECT_EQ(KitDesignPadGain[d][p], 0.0f) << d;

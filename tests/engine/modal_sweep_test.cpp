@@ -17,7 +17,7 @@ namespace {
 using modaltest::entryOf;
 using modaltest::hit;
 using modaltest::ModalPads;
-using modaltest::ModalProgramDesigns;
+using modaltest::FactionProgramDesigns;
 using modaltest::renderVoice;
 
 enum class Category { Rim, Cymbals, Shaker, Percussion };
@@ -65,8 +65,8 @@ int countStrikes(const KitState* kit, Voice* voice, std::vector<float>* samples)
 TEST(ModalSound, ProgramPadsSoundLikeTheirCategory) {
     vqd::ScopedFlushToZero flush;
     const float rate = 48000.0f;
-    for (int program = 0; program < 84; ++program) {
-        const int design = ModalProgramDesigns[program];
+    for (int program = 0; program < enginetest::FactionProgramCount; ++program) {
+        const int design = FactionProgramDesigns[program];
         for (uint32_t pad : ModalPads) {
             SCOPED_TRACE(testing::Message() << "program " << program << " design " << design << " pad " << pad);
             auto kit = modaltest::quietKit(design, rate);
@@ -144,7 +144,7 @@ void expectBoundedVoice(int design, uint32_t pad, float rate, float velocity, co
 
 TEST(ModalSweep, EveryProgramPadStaysBoundedAtAllRatesHeavy) {
     vqd::ScopedFlushToZero flush;
-    for (int design : ModalProgramDesigns) {
+    for (int design : FactionProgramDesigns) {
         for (uint32_t pad : ModalPads) {
             for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
                 for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
@@ -161,7 +161,7 @@ TEST(ModalSweep, EveryProgramPadStaysBoundedAtAllRatesHeavy) {
 // shortest delay matter most, and for a handful of designs at the highest.
 TEST(ModalSweep, EveryProgramPadStaysBoundedAtTheRateExtremes) {
     vqd::ScopedFlushToZero flush;
-    for (int design : ModalProgramDesigns) {
+    for (int design : FactionProgramDesigns) {
         for (uint32_t pad : ModalPads) {
             expectBoundedVoice(design, pad, 8000.0f, 1.0f, MacroExtremes[2]);
         }
@@ -178,7 +178,7 @@ TEST(ModalSweep, EveryProgramPadStaysBoundedAtTheRateExtremes) {
 // clip's ceiling.
 TEST(ModalSweep, KitOutputStaysBelowTheClipCeiling) {
     vqd::ScopedFlushToZero flush;
-    for (int design : ModalProgramDesigns) {
+    for (int design : FactionProgramDesigns) {
         for (const MacroSet& macros : {MacroExtremes[1], MacroExtremes[2]}) {
             auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f);
             for (uint32_t m = 0; m < MacroCount; ++m) {

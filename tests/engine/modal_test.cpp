@@ -368,7 +368,7 @@ TEST(ModalRender, WaveguideBodySoundsAtTheBaseFrequency) {
 uint32_t modelsHash() {
     Fnv1a hash;
     bool seen[ModalModelLast + 1] = {};
-    for (int design : modaltest::ModalProgramDesigns) {
+    for (int design : modaltest::FactionProgramDesigns) {
         for (uint32_t pad : modaltest::ModalPads) {
             const int model = entryOf(design, pad).model;
             if (seen[model]) {

@@ -13,23 +13,18 @@
 #include "engine/models/modal.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
+#include "program_designs.h"
 
 namespace modaltest {
 
 using enginetest::KitPtr;
 using enginetest::makeKit;
+// The designs whose pads 7, 9, 10 and 15 reach the modal model through
+// kitTriggerPad.
+using enginetest::FactionProgramDesigns;
 
 constexpr uint32_t ModalPads[4] = {7, 9, 10, 15};
 
-// Kit designs of the programs of factions 0..13: the designs whose pads 7,
-// 9, 10 and 15 reach the modal model through kitTriggerPad.
-constexpr int ModalProgramDesigns[84] = {
-    0,   2,   3,   6,   8,   11,  12,  13,  15,  17,  20,  23,  24,  26,  28,  30,  32,
-    33,  36,  38,  40,  42,  45,  47,  48,  49,  50,  53,  56,  59,  60,  62,  65,  66,
-    69,  71,  72,  74,  75,  77,  80,  83,  84,  85,  86,  89,  90,  92,  96,  98,  100,
-    101, 104, 106, 108, 109, 111, 113, 115, 118, 120, 121, 124, 126, 129, 131, 132, 133,
-    135, 136, 141, 143, 144, 146, 147, 149, 152, 154, 156, 158, 159, 161, 162, 167,
-};
 
 inline int slotOfPad(uint32_t pad) {
     return pad == 7 ? 0 : pad == 9 ? 1 : pad == 10 ? 2 : 3;

@@ -17,21 +17,14 @@
 #include "engine/data/modal_tables.h"
 #include "engine/data/snare_clap_tables.h"
 #include "engine/data/tom_tables.h"
+#include "program_designs.h"
 
 namespace {
 
+using enginetest::ProgramDesigns;
+
 constexpr int DesignCount = 204;
 
-// The kit designs of the 120 programs, in program order.
-constexpr int ProgramDesigns[120] = {
-    0,   2,   3,   6,   8,   11,  12,  13,  15,  17,  20,  23,  24,  26,  28,  30,  32,  33,
-    36,  38,  40,  42,  45,  47,  48,  49,  50,  53,  56,  59,  60,  62,  65,  66,  69,  71,
-    72,  74,  75,  77,  80,  83,  84,  85,  86,  89,  90,  92,  96,  98,  100, 101, 104, 106,
-    108, 109, 111, 113, 115, 118, 120, 121, 124, 126, 129, 131, 132, 133, 135, 136, 141, 143,
-    144, 146, 147, 149, 152, 154, 156, 158, 159, 161, 162, 167, 168, 169, 170, 171, 172, 173,
-    174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191,
-    192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
-};
 
 int programOf(int design) {
     const int* end = std::end(ProgramDesigns);

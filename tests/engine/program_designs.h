@@ -1,6 +1,7 @@
 // The kit designs that the 120 programs play, in program order, and the 84
 // designs of factions 0..13 that no program selects (reached through the
-// engine's own operations only).
+// engine's own operations only). One list for every test of the engine and
+// the instrument.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,21 @@ constexpr int ProgramDesigns[120] = {
     159, 161, 162, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
     184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
 };
+
+// Programs 0..83 play the designs of factions 0..13 (designs 0..167), the
+// designs whose pads reach the tom, snare-and-clap, metal and modal models.
+constexpr int FactionProgramCount = 84;
+
+// A run of ProgramDesigns, usable in range loops and by index.
+struct DesignList {
+    const int* first;
+    int count;
+    constexpr const int* begin() const { return first; }
+    constexpr const int* end() const { return first + count; }
+    constexpr int operator[](int i) const { return first[i]; }
+};
+
+constexpr DesignList FactionProgramDesigns = {ProgramDesigns, FactionProgramCount};
 
 inline bool isProgramDesign(int design) {
     for (int d : ProgramDesigns) {

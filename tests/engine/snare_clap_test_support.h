@@ -12,6 +12,7 @@
 #include "engine/models/snare_clap.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
+#include "program_designs.h"
 
 namespace snareclaptest {
 
@@ -22,12 +23,7 @@ constexpr uint32_t SnarePad = 1;
 constexpr uint32_t ClapPad = 4;
 
 // The program designs of factions 0..13, whose pads 1 and 4 play this model.
-constexpr int ProgramDesigns[84] = {
-    0,   2,   3,   6,   8,   11,  12,  13,  15,  17,  20,  23,  24,  26,  28,  30,  32,  33,  36,  38,  40,
-    42,  45,  47,  48,  49,  50,  53,  56,  59,  60,  62,  65,  66,  69,  71,  72,  74,  75,  77,  80,  83,
-    84,  85,  86,  89,  90,  92,  96,  98,  100, 101, 104, 106, 108, 109, 111, 113, 115, 118, 120, 121, 124,
-    126, 129, 131, 132, 133, 135, 136, 141, 143, 144, 146, 147, 149, 152, 154, 156, 158, 159, 161, 162, 167,
-};
+constexpr enginetest::DesignList ProgramDesigns = enginetest::FactionProgramDesigns;
 
 // A kit whose hits carry no drift: pitch and decay factors then come from
 // tune and decay alone (both exactly 1 at the defaults).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <vector>
 
 #include "engine/data/tom_tables.h"
@@ -13,6 +14,7 @@
 #include "engine/trigger.h"
 #include "engine_test_support.h"
 #include "framework/float_mode.h"
+#include "voice_scene_hash.h"
 
 namespace {
 
@@ -234,38 +236,16 @@ TEST(TunedTomCategory, EveryTomIsPitchedAndLow) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Bits: the same hits give the same samples on x86_64, aarch64 and armhf
-// (under flush-to-zero, as the plug-in renders). The voices are hashed as
-// the model renders them, before the kit bus.
+// Bits: the same hits give the same samples on x86_64, aarch64 and armhf.
 
 uint32_t tomSceneHash() {
-    vqd::ScopedFlushToZero flush;
-    enginetest::Fnv1a hash;
-    struct Scene {
-        float rate;
-        float macros[7];
-        float velocity;
-        int32_t frames;
-    };
-    const Scene scenes[] = {
-        {44100.0f, {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f}, 0.8f, 1500},
-        {8000.0f, {1, 1, 1, 1, 1, 1, 1}, 1.0f, 400},
-        {192000.0f, {0, 0.2f, 0.9f, 0.1f, 0.15f, 0.05f, 1}, 0.3f, 1500},
-    };
-    for (const Scene& scene : scenes) {
-        for (uint32_t design : tomDesigns()) {
-            KitPtr kit = makeKit(design, scene.rate);
-            setMacros(kit.get(), scene.macros);
-            for (uint32_t pad : TomPads) {
-                kitTriggerPad(kit.get(), pad, scene.velocity);
-                // A second hit chokes the first: both keep sounding.
-                kitTriggerPad(kit.get(), pad, scene.velocity);
-            }
-            enginetest::hashSoundingVoices(kit.get(), scene.frames, hash);
-        }
-    }
-    return hash.value();
+    return enginetest::voiceSceneHash(
+        {
+            {44100.0f, {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.35f}, 0.8f, 1500},
+            {8000.0f, {1, 1, 1, 1, 1, 1, 1}, 1.0f, 400},
+            {192000.0f, {0, 0.2f, 0.9f, 0.1f, 0.15f, 0.05f, 1}, 0.3f, 1500},
+        },
+        tomDesigns(), std::vector<uint32_t>(std::begin(TomPads), std::end(TomPads)));
 }
 
 constexpr uint32_t TomSceneHash = 554199490u;

@@ -15,6 +15,7 @@
 
 #include "audio_support.h"
 #include "instrument/catalogue/catalogue.h"
+#include "tests/engine/program_designs.h"
 
 namespace {
 
@@ -81,17 +82,9 @@ TEST(CatalogueDesigns, DesignsLieInTheirFactionsBlock) {
   }
 }
 
-TEST(CatalogueDesigns, GivenDesignsOfEveryProgram) {
-  const uint32_t expected[ProgramCount] = {
-      0, 2, 3, 6, 8, 11, 12, 13, 15, 17, 20, 23, 24, 26, 28, 30, 32, 33,
-      36, 38, 40, 42, 45, 47, 48, 49, 50, 53, 56, 59, 60, 62, 65, 66, 69, 71,
-      72, 74, 75, 77, 80, 83, 84, 85, 86, 89, 90, 92, 96, 98, 100, 101, 104, 106,
-      108, 109, 111, 113, 115, 118, 120, 121, 124, 126, 129, 131, 132, 133, 135, 136, 141, 143,
-      144, 146, 147, 149, 152, 154, 156, 158, 159, 161, 162, 167,
-      168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
-      180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191,
-      192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203};
-  for (int p = 0; p < ProgramCount; ++p) EXPECT_EQ(ProgramKitDesign[p], expected[p]) << p;
+TEST(CatalogueDesigns, EveryProgramPlaysTheEnginesProgramDesign) {
+  for (int p = 0; p < ProgramCount; ++p)
+    EXPECT_EQ(ProgramKitDesign[p], static_cast<uint32_t>(enginetest::ProgramDesigns[p])) << p;
 }
 
 TEST(CatalogueDesigns, ProgramSearchFindsExactDesignsOnly) {
