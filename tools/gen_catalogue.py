@@ -19,7 +19,7 @@ import common  # noqa: E402
 import catalogue_emit as emit  # noqa: E402
 from catalogue_levels import sound_levels  # noqa: E402
 from catalogue_names import browser_lists, sound_names  # noqa: E402
-from catalogue_pairs import fit_given_pairs, paired_sounds  # noqa: E402
+from catalogue_pairs import fit_fixed_pairs, paired_sounds  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(HERE), "instrument", "catalogue")
 
@@ -27,7 +27,7 @@ OUT = os.path.join(os.path.dirname(HERE), "instrument", "catalogue")
 def outputs():
     names = sound_names()
     levels = sound_levels()
-    fit_given_pairs(levels)
+    fit_fixed_pairs(levels)
     pairs = paired_sounds(levels)
     refs, starts = browser_lists(names)
     return {

@@ -23,10 +23,10 @@ LAYERED_FIRST_DESIGN = 168
 LAYERED_DESIGNS = DESIGN_COUNT - LAYERED_FIRST_DESIGN
 
 # Program 0's kicks, as designed.
-GIVEN_KICKS = {0: ((35, 18, 16, 7, 51, 58, 21, 72, 91, 35, 94, 0, 235),
+FIXED_KICKS = {0: ((35, 18, 16, 7, 51, 58, 21, 72, 91, 35, 94, 0, 235),
                    (11, 27, 25, 5, 58, 43, 34, 56, 30, 7, 145, 70, 105))}
 # Velocity layers of designs 168..170, as designed: (layerMode, releaseMs, releaseDecayMs) per pad.
-GIVEN_LAYERS = {168: ((2, 37, 16), (6, 0, 0)), 169: ((0, 0, 0), (1, 57, 22)), 170: ((1, 90, 31), (2, 38, 18))}
+FIXED_LAYERS = {168: ((2, 37, 16), (6, 0, 0)), 169: ((0, 0, 0), (1, 57, 22)), 170: ((1, 90, 31), (2, 38, 18))}
 # The one pad of the layered designs that ignores its layer bytes.
 UNLAYERED_PAD = (198, 0)
 
@@ -114,11 +114,11 @@ def make_kick(program, pad, first, layer):
 def build_tables():
     layers = []
     for design in range(LAYERED_FIRST_DESIGN, DESIGN_COUNT):
-        layers.append(GIVEN_LAYERS.get(design) or (make_layer(design, 0), make_layer(design, 8)))
+        layers.append(FIXED_LAYERS.get(design) or (make_layer(design, 0), make_layer(design, 8)))
     kicks = []
     for program, design in enumerate(PROGRAM_KIT_DESIGN):
-        if program in GIVEN_KICKS:
-            kicks.append(tuple(dict(zip(FIELDS, r)) for r in GIVEN_KICKS[program]))
+        if program in FIXED_KICKS:
+            kicks.append(tuple(dict(zip(FIELDS, r)) for r in FIXED_KICKS[program]))
             continue
         pads = []
         for slot, pad in enumerate((0, 8)):

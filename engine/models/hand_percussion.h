@@ -94,7 +94,7 @@ int32_t handPercussionSlot(uint32_t pad);
 // for a design outside 168..203 or a pad that is not one of the six.
 int32_t setupHandPercussion(KitState* kit, uint32_t pad, float velocity);
 
-// The same set-up with the recipe entry given instead of read from
+// The same set-up with the recipe entry passed in instead of read from
 // HandPercRows. An entry whose model or articulation lies outside its
 // table is refused (0) before anything is touched.
 int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity, const HandPercEntry* entry);

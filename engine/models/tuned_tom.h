@@ -77,7 +77,7 @@ struct TunedTomRegion {
 // the tail with kitRaiseTail and returns 1.
 int32_t setupTunedTom(KitState* kit, uint32_t pad, float velocity);
 
-// The same set-up with the recipe row given instead of read from TomRows:
+// The same set-up with the recipe row passed in instead of read from TomRows:
 // the row's bytes are checked the same way before anything is touched.
 int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const TomRow* row);
 

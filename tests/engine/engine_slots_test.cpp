@@ -149,7 +149,7 @@ TEST(EngineMapSlot, NormalisesTheMapping) {
         {5, MainDesign, 5, 1.5f, static_cast<int32_t>(MainDesign), 5, 1.5f},
         {5, MainDesign, 6, 1.0f, static_cast<int32_t>(MainDesign), 6, 1.0f},
         {21, MainDesign, 5, 1.0f, static_cast<int32_t>(MainDesign), 5, 1.0f},
-        // The own-pad test sees the gain as given, before NaN becomes 1.
+        // The own-pad test sees the gain as passed, before NaN becomes 1.
         {5, MainDesign, 5, Nan, static_cast<int32_t>(MainDesign), 5, 1.0f},
         // Gains: negative and NaN become 1, the cap is 16.
         {7, OtherDesign, 2, -1.0f, static_cast<int32_t>(OtherDesign), 2, 1.0f},

@@ -27,15 +27,15 @@ using handtest::startedHand;
 // ---------------------------------------------------------------------------
 // Tables.
 
-TEST(HandPercTables, GivenRowOfDesign168) {
-    const HandPercEntry given[6] = {
+TEST(HandPercTables, FixedRowOfDesign168) {
+    const HandPercEntry fixedRow[6] = {
         {0, 0, 79, 280, 21, 0},  {0, 15, 109, 178, 30, 0}, {1, 17, 149, 206, 44, 0},
         {1, 4, 203, 139, 61, 0}, {24, 7, 575, 79, 25, 0},  {34, 21, 239, 290, 65, 0},
     };
-    EXPECT_EQ(std::memcmp(HandPercRows[0].slot, given, sizeof given), 0);
+    EXPECT_EQ(std::memcmp(HandPercRows[0].slot, fixedRow, sizeof fixedRow), 0);
 }
 
-TEST(HandPercTables, FixedTablesAsGiven) {
+TEST(HandPercTables, FixedModelAndModeTables) {
     const int kinds[HandPercModelCount] = {0, 0, 1, 1, 1, 1, 1, 1, 0, 2, 3, 3, 3, 3, 1, 5,
                                            4, 3, 3, 3, 5, 7, 7, 8, 6, 6, 6, 6, 8, 8, 8, 8,
                                            8, 9, 9, 10, 10, 11, 11, 11, 11, 12, 15, 13, 13, 13, 13, 14};

@@ -1,4 +1,4 @@
-// The sampled kick's recipes: the designed rows as given, every record within
+// The sampled kick's recipes: the fixed reference rows, every record within
 // its ranges, bodies the kick can pitch without hitting its clamps, and the
 // design-to-row map.
 #include "engine/data/kick_models.h"
@@ -57,12 +57,12 @@ std::vector<KickPad> kickPads() {
 TEST(KickRecipes, DesignedRowsAreKeptExactly) {
     EXPECT_EQ(fields(PcmKickRows[0][0]), (std::vector<int>{35, 18, 16, 7, 51, 58, 21, 72, 91, 35, 94, 0, 235}));
     EXPECT_EQ(fields(PcmKickRows[0][1]), (std::vector<int>{11, 27, 25, 5, 58, 43, 34, 56, 30, 7, 145, 70, 105}));
-    const int given[3][6] = {{2, 37, 16, 6, 0, 0}, {0, 0, 0, 1, 57, 22}, {1, 90, 31, 2, 38, 18}};
+    const int layers[3][6] = {{2, 37, 16, 6, 0, 0}, {0, 0, 0, 1, 57, 22}, {1, 90, 31, 2, 38, 18}};
     for (int i = 0; i < 3; ++i) {
         const KickVelocityLayer* row = KickVelocityLayers[i];
         const int got[6] = {row[0].layerMode, row[0].releaseMs, row[0].releaseDecayMs,
                             row[1].layerMode, row[1].releaseMs, row[1].releaseDecayMs};
-        for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], given[i][k]) << "design " << 168 + i << " byte " << k;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], layers[i][k]) << "design " << 168 + i << " byte " << k;
     }
     EXPECT_EQ(sizeof(PcmKickRows), 120u * 28u);
     EXPECT_EQ(sizeof(KickVelocityLayers), 36u * 6u);

@@ -29,7 +29,7 @@ bool isNote(float hz, int* note) {
     return std::fabs(tuned - hz) < 0.0006;
 }
 
-TEST(KitDesignTables, GivenRows) {
+TEST(KitDesignTables, FixedReferenceRowsOfDesignZero) {
     EXPECT_EQ(KitDesignOutputTrim[0], 0.81752f);
     const float params[16] = {49, 191, 101, 0.425f, 0.251f, 0.078f, 0.66f, 0.78f,
                               0.78f, 0.46f, 0.63f, 0.77f, 0.9f, 0.22f, 0.88f, 0.58f};

@@ -25,7 +25,7 @@ using stroketest::strokeVoiceOf;
 constexpr uint32_t FirstDesign = 168;
 constexpr uint32_t LastDesign = 203;
 
-TEST(SampledStrokeTables, PerSlotTablesAsGiven) {
+TEST(SampledStrokeTables, PerSlotTablesHoldTheirFixedRows) {
     const int32_t kinds[8] = {1, 2, 2, 3, 5, 6, 2, 2};
     const float levels[8] = {1.12f, 0.7f, 0.8f, 1.05f, 0.82f, 0.78f, 0.73f, 0.82f};
     const float pans[8] = {-0.025f, 0.13f, 0.17f, 0.035f, -0.13f, 0.19f, 0.23f, -0.17f};
@@ -88,13 +88,13 @@ TEST(SampledStrokeTables, DirectoryPacksTheBank) {
     EXPECT_EQ(AdpcmSamples[AdpcmSampleBytes - 1], 0);
 }
 
-TEST(SampledStrokeTables, RecipesWithinRangesAndDesign168AsGiven) {
-    const uint8_t given[8][3] = {{0, 2, 1},   {42, 34, 2}, {33, 43, 2}, {55, 57, 2},
+TEST(SampledStrokeTables, RecipesWithinRangesAndDesign168Fixed) {
+    const uint8_t fixedRow[8][3] = {{0, 2, 1},   {42, 34, 2}, {33, 43, 2}, {55, 57, 2},
                                  {11, 20, 2}, {47, 46, 0}, {27, 26, 2}, {51, 49, 2}};
     for (int slot = 0; slot < 8; ++slot) {
-        EXPECT_EQ(StrokeRows[0][slot].clipA, given[slot][0]);
-        EXPECT_EQ(StrokeRows[0][slot].clipB, given[slot][1]);
-        EXPECT_EQ(StrokeRows[0][slot].articulation, given[slot][2]);
+        EXPECT_EQ(StrokeRows[0][slot].clipA, fixedRow[slot][0]);
+        EXPECT_EQ(StrokeRows[0][slot].clipB, fixedRow[slot][1]);
+        EXPECT_EQ(StrokeRows[0][slot].articulation, fixedRow[slot][2]);
     }
     EXPECT_EQ(StrokeTimingA[0], 15);
     EXPECT_EQ(StrokeTimingB[0], 37);

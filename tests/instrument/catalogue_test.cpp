@@ -203,7 +203,7 @@ TEST(CatalogueCategories, FixedPadsAndTheExceptions) {
   }
 }
 
-TEST(CatalogueCategories, PadReferenceDigitsAsGiven) {
+TEST(CatalogueCategories, PadReferenceDigitsKeptExactly) {
   const double expected[PadsPerKit] = {
       0.09124347996320308, 0.04060228202483963,  0.0076085503120602695, 0.006535934661814454,
       0.027450959797039688, 0.03585758608502472, 0.021393682210094574,  0.0197033623038336,
@@ -215,7 +215,7 @@ TEST(CatalogueCategories, PadReferenceDigitsAsGiven) {
 // ---------------------------------------------------------------------------
 // Sound names
 
-TEST(CatalogueNames, GivenNamesKept) {
+TEST(CatalogueNames, FixedNamesKept) {
   const char* const program0[PadsPerKit] = {
       "Forging Die Kick", "Toolplate Crack", "Bolt Stack CH", "Bolt Stack OH", "Press Slap",
       "Die Barrel",       "Hammer Pin",      "Tong Edge",     "Padded Ram Kick", "Choked Anvil",
@@ -407,16 +407,16 @@ double compensation(int tp, int slot, int sp, int spad) {
 
 }  // namespace
 
-TEST(CataloguePairs, GivenEntriesOfProgramZero) {
-  struct Given {
+TEST(CataloguePairs, FixedEntriesOfProgramZero) {
+  struct Fixed {
     int design, pad;
     float ratio;
   };
-  const Given given[5] = {{3, 9, 1.25207f}, {6, 9, 0.91507f}, {3, 2, 0.85019f}, {3, 3, 0.85019f}, {2, 9, 1.05881f}};
+  const Fixed fixedPairs[5] = {{3, 9, 1.25207f}, {6, 9, 0.91507f}, {3, 2, 0.85019f}, {3, 3, 0.85019f}, {2, 9, 1.05881f}};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(PairedSounds[0][i].kitDesign, given[i].design) << i;
-    EXPECT_EQ(PairedSounds[0][i].pad, given[i].pad) << i;
-    EXPECT_EQ(PairedSounds[0][i].levelRatio, given[i].ratio) << i;
+    EXPECT_EQ(PairedSounds[0][i].kitDesign, fixedPairs[i].design) << i;
+    EXPECT_EQ(PairedSounds[0][i].pad, fixedPairs[i].pad) << i;
+    EXPECT_EQ(PairedSounds[0][i].levelRatio, fixedPairs[i].ratio) << i;
   }
   EXPECT_STREQ(PairedSounds[0][0].name, "Clinker Slab");
 }
@@ -487,7 +487,7 @@ TEST(CataloguePairs, FirstAndNinthSlotsVaryInCategory) {
 // ---------------------------------------------------------------------------
 // Level figures
 
-TEST(CatalogueLevels, RangeSixDecimalsAndGivenFigures) {
+TEST(CatalogueLevels, RangeSixDecimalsAndFixedFigures) {
   for (int p = 0; p < ProgramCount; ++p) {
     for (int pad = 0; pad < PadsPerKit; ++pad) {
       const double v = SoundLevel[p][pad];
@@ -496,8 +496,8 @@ TEST(CatalogueLevels, RangeSixDecimalsAndGivenFigures) {
       EXPECT_EQ(std::round(v * 1e6) / 1e6, v) << p << "/" << pad;
     }
   }
-  const double given[4] = {0.713247, 0.562494, 0.695644, 1.048866};
-  for (int pad = 0; pad < 4; ++pad) EXPECT_EQ(SoundLevel[0][pad], given[pad]) << pad;
+  const double fixedFigures[4] = {0.713247, 0.562494, 0.695644, 1.048866};
+  for (int pad = 0; pad < 4; ++pad) EXPECT_EQ(SoundLevel[0][pad], fixedFigures[pad]) << pad;
 }
 
 namespace {
@@ -524,7 +524,7 @@ constexpr double LoudnessFloor = 1e-4;
 }  // namespace
 
 // A figure is the pad's reference over the measured loudness, clamped and
-// rounded to six decimals; only the given figures, those the given pairings
+// rounded to six decimals; only the fixed figures of program 0, those its fixed pairings
 // pin down and silent sounds are exempt. Drawn figures would miss nearly
 // every one of these.
 TEST(CatalogueLevels, FiguresFollowTheMeasuredLoudness) {

@@ -79,7 +79,7 @@ TEST(LevelRatio, ReferenceSoundsKeepTheirOwnLevel) {
       EXPECT_NEAR(levelRatio(design, 16 + i, {r.kitDesign, r.pad}), listed, 1e-9) << p << " " << i;
     }
   }
-  // The given first pairing of program 0.
+  // The fixed first pairing of program 0.
   EXPECT_NEAR(levelRatio(0, 16, {3, 9}), 1.25207, 1e-9);
 }
 

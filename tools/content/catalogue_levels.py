@@ -20,7 +20,7 @@ figure drawn from the faction's character (hard, dirty kits are loud; small,
 spacious ones quiet; low-tuned kits push kicks and toms, bright ones hats
 and cymbals, metallic ones percussion), so its compensation stays plausible.
 The figures fixed by the factory library are kept, and the few that the
-given default pairings imply are solved for afterwards (catalogue_pairs).
+fixed default pairings of program 0 imply are solved for afterwards (catalogue_pairs).
 """
 
 import math
@@ -40,7 +40,7 @@ PAD_REFERENCE = [
     0.014569716088367296, 0.037017076133534284, 0.027528185617231863, 0.014771217107078047,
 ]
 
-GIVEN_LEVELS = {(0, 0): 0.713247, (0, 1): 0.562494, (0, 2): 0.695644, (0, 3): 1.048866}
+FIXED_LEVELS = {(0, 0): 0.713247, (0, 1): 0.562494, (0, 2): 0.695644, (0, 3): 1.048866}
 
 # Below this RMS (about -80 dBFS) a sound counts as silent.
 LOUDNESS_FLOOR = 1e-4
@@ -70,7 +70,7 @@ def micro(value):
 
 def drawn_levels():
     """[program][pad] figures drawn from the factions' character and spread
-    over the full range, the given ones in place."""
+    over the full range, the fixed ones in place."""
     logs = {}
     for p in range(120):
         f = p // 6
@@ -79,7 +79,7 @@ def drawn_levels():
         for pad in range(16):
             spread = rng.uniform(-0.45, 0.45) + rng.uniform(-0.45, 0.45)
             logs[(p, pad)] = -(_loudness(f, common.pad_category(p, pad)) + lean) + spread
-    free = [k for k in logs if k not in GIVEN_LEVELS]
+    free = [k for k in logs if k not in FIXED_LEVELS]
     lo = min(logs[k] for k in free)
     hi = max(logs[k] for k in free)
     a, b = math.log(LEVEL_MIN), math.log(LEVEL_MAX)
@@ -87,7 +87,7 @@ def drawn_levels():
     for (p, pad), v in logs.items():
         t = (v - lo) / (hi - lo)
         table[p][pad] = micro(min(LEVEL_MAX, max(LEVEL_MIN, math.exp(a + (b - a) * t))))
-    for (p, pad), v in GIVEN_LEVELS.items():
+    for (p, pad), v in FIXED_LEVELS.items():
         table[p][pad] = v
     return table
 
@@ -119,13 +119,13 @@ def measured_level(pad, loudness):
 
 
 def sound_levels():
-    """[program][pad] figures: measured, drawn for silent sounds, the given
+    """[program][pad] figures: measured, drawn for silent sounds, the fixed
     ones in place (the pairings' ones are fitted afterwards)."""
     loudness = measured_loudness()
     table = drawn_levels()
     for p in range(120):
         for pad in range(16):
-            if (p, pad) in GIVEN_LEVELS:
+            if (p, pad) in FIXED_LEVELS:
                 continue
             level = measured_level(pad, loudness[p][pad])
             if level is not None:

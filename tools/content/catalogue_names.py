@@ -39,26 +39,26 @@ KIT_NAMES = [
 assert len(KIT_NAMES) == 120
 
 # Names the factory library fixes, by (program, pad).
-GIVEN_NAMES = {}
+FIXED_NAMES = {}
 for _pad, _name in enumerate([
         "Forging Die Kick", "Toolplate Crack", "Bolt Stack CH", "Bolt Stack OH",
         "Press Slap", "Die Barrel", "Hammer Pin", "Tong Edge", "Padded Ram Kick",
         "Choked Anvil", "Hardy Ring", "Rivet Shot Tube", "Bent Anvil China",
         "Bedplate Boom", "Piston Sleeve", "Die Rebound"]):
-    GIVEN_NAMES[(0, _pad)] = _name
+    FIXED_NAMES[(0, _pad)] = _name
 for _pad, _name in enumerate(["Ferry Deck Kick", "Ferry Live Rimshot", "Ferry Deck CH", "Ferry Deck OH"]):
-    GIVEN_NAMES[(119, _pad)] = _name
+    FIXED_NAMES[(119, _pad)] = _name
 # Faction 0's kicks, pad 0 and pad 8 of programs 1..5.
 for _program, (_a, _b) in enumerate([
         ("Arc Driver Kick", "Copper Ground Kick"), ("Slag Press Kick", "Deadweight Kick"),
         ("Crane Brake Kick", "Chain Block Kick"), ("Steam Chest Kick", "Boiler Drum Kick"),
         ("Clockout Kick", "Last Pedal Kick")], start=1):
-    GIVEN_NAMES[(_program, 0)] = _a
-    GIVEN_NAMES[(_program, 8)] = _b
-GIVEN_NAMES[(2, 9)] = "Clinker Slab"
+    FIXED_NAMES[(_program, 0)] = _a
+    FIXED_NAMES[(_program, 8)] = _b
+FIXED_NAMES[(2, 9)] = "Clinker Slab"
 # Two toms of faction 17 whose order shows the case-blind sort.
-GIVEN_NAMES[(107, 13)] = "Relay Floor FM"
-GIVEN_NAMES[(103, 13)] = "ROM Floor"
+FIXED_NAMES[(107, 13)] = "Relay Floor FM"
+FIXED_NAMES[(103, 13)] = "ROM Floor"
 
 # Tom heads that would contradict the pad's place in the kit.
 _TOM_HEADS_NOT_ON_PAD = {5: {"Low Tom", "Floor", "Floor Tom"}, 13: {"High Tom", "Rack Tom"}}
@@ -93,7 +93,7 @@ class _Program:
         self.nouns = words["noun"]
         self.kit = KIT_THEMES[program]
         for pad in range(16):
-            name = GIVEN_NAMES.get((program, pad))
+            name = FIXED_NAMES.get((program, pad))
             if name:
                 self._note(name)
 
@@ -176,10 +176,10 @@ class _Program:
 
 def sound_names():
     """[program][pad] -> name."""
-    taken = {fold(n) for n in GIVEN_NAMES.values()}
-    assert len(taken) == len(GIVEN_NAMES)
+    taken = {fold(n) for n in FIXED_NAMES.values()}
+    assert len(taken) == len(FIXED_NAMES)
     names = [[None] * 16 for _ in range(120)]
-    for (program, pad), name in GIVEN_NAMES.items():
+    for (program, pad), name in FIXED_NAMES.items():
         names[program][pad] = name
     for program in range(120):
         maker = _Program(program, taken)

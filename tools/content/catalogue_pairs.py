@@ -18,7 +18,7 @@ from catalogue_levels import LEVEL_MAX, LEVEL_MIN, PAD_REFERENCE
 
 # Program 0's first entries as the factory library fixes them:
 # entry -> (kit design, pad, level ratio).
-GIVEN_PAIRS = {
+FIXED_PAIRS = {
     0: (3, 9, 1.25207), 1: (6, 9, 0.91507), 2: (3, 2, 0.85019), 3: (3, 3, 0.85019),
     4: (2, 9, 1.05881),
 }
@@ -102,15 +102,15 @@ def _solve(levels, key, ratio_of, target):
     assert ratio_of(levels) == target, key
 
 
-def fit_given_pairs(levels):
-    """Make the figures of the sounds in program 0's given pairings agree with
-    their given ratios."""
+def fit_fixed_pairs(levels):
+    """Make the figures of the sounds in program 0's fixed pairings agree with
+    their fixed ratios."""
     kdp = common.KIT_DESIGN_PROGRAM
     for entry in (0, 1, 4):
-        design, pad, ratio = GIVEN_PAIRS[entry]
+        design, pad, ratio = FIXED_PAIRS[entry]
         sp = kdp[design]
         _solve(levels, (sp, pad), lambda l, e=entry, s=sp, d=pad: level_ratio(l, 0, e, s, d), ratio)
-    design, _, ratio = GIVEN_PAIRS[2]
+    design, _, ratio = FIXED_PAIRS[2]
     sp = kdp[design]
     _solve(levels, (sp, 3), lambda l: level_ratio(l, 0, 2, sp, 2), ratio)
 
@@ -157,7 +157,7 @@ def paired_sounds(levels):
         used = set()
         sibling_use = {}
         if p == 0:
-            for entry, (design, pad, _) in GIVEN_PAIRS.items():
+            for entry, (design, pad, _) in FIXED_PAIRS.items():
                 row[entry] = (common.KIT_DESIGN_PROGRAM[design], pad)
         else:
             hats = siblings[(p % 6 + 1) % 5]
@@ -179,7 +179,7 @@ def paired_sounds(levels):
             ratio = level_ratio(levels, p, entry, q, pad)
             out.append((kd[q], pad, ratio))
         if p == 0:
-            for entry, given in GIVEN_PAIRS.items():
-                assert out[entry] == given, (entry, out[entry], given)
+            for entry, fixed in FIXED_PAIRS.items():
+                assert out[entry] == fixed, (entry, out[entry], fixed)
         table.append(out)
     return table

@@ -11,7 +11,7 @@ from content.common import (DESIGN_COUNT, PROGRAM_KIT_DESIGN, Rng, faction_of_de
 
 PAD_COUNT = 16
 
-# Rows given exactly.
+# Fixed reference rows, kept exactly.
 DESIGN0_OUTPUT_TRIM = 0.81752
 DESIGN0_PARAMS = ([49, 191, 101, 0.425, 0.251, 0.078,
                    0.66, 0.78, 0.78, 0.46, 0.63, 0.77, 0.9, 0.22, 0.88, 0.58], 0)
@@ -101,7 +101,7 @@ def nearest_note(hz):
 
 
 def quarter_db_gain(steps):
-    """Gain of a whole number of quarter decibels, as the given rows hold it."""
+    """Gain of a whole number of quarter decibels, as the fixed rows hold it."""
     return round(10.0 ** (steps / 80.0), 5)
 
 

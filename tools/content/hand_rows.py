@@ -1,7 +1,7 @@
 """HandPercRows: the recipes of the six hand-percussion pads (13, 5, 14, 6,
 9, 15) of the special designs 168..203.
 
-Design 168 is kept exactly as given. The others are made from their
+Design 168 keeps its fixed reference row. The others are made from their
 faction's character and each pad's category: the four drum pads (toms) take
 skin models whose pitch rises from pad 13 to pad 6; pads 9 and 15 take
 percussion models (wood, bells, steel, plucks, scrapes) or, where the pad is
@@ -15,7 +15,7 @@ FIRST_DESIGN = 168
 DESIGN_COUNT = 36
 SLOT_PADS = [13, 5, 14, 6, 9, 15]
 
-# Design 168 exactly as given: (model, articulation, baseHz, decayMs, percent).
+# The fixed reference row of design 168: (model, articulation, baseHz, decayMs, percent).
 DESIGN168 = [
     (0, 0, 79, 280, 21), (0, 15, 109, 178, 30), (1, 17, 149, 206, 44),
     (1, 4, 203, 139, 61), (24, 7, 575, 79, 25), (34, 21, 239, 290, 65),

@@ -9,7 +9,7 @@ FIELDS = [
     "spacing", "grain", "openDecayMs", "shakerDecayMs", "cymbalDecayMs",
 ]
 
-# Design 0 exactly as given.
+# The fixed reference rows of design 0.
 DESIGN0 = dict(zip(FIELDS, [5, 1, 12, 20, 50, 57, 94, 35, 355, 118, 925]))
 
 # Hat models each faction reaches for: 2 tonal, 3 and 7 chattering, 4 dark,
@@ -71,7 +71,7 @@ def _row(design):
 
 
 def metal_rows():
-    """Rows by design: design 0 as given, generated rows for the other
+    """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     rows = list(generated.values())

@@ -7,7 +7,7 @@ from model_character import Character, around, clamp, favour, lerp, span_range, 
 SLOT_PADS = [7, 9, 10, 15]
 FIELDS = ["model", "pattern", "amount", "snapBias", "colour", "baseHz", "decayMs"]
 
-# Design 0 exactly as given, slots 0..3.
+# The fixed reference rows of design 0, slots 0..3.
 DESIGN0 = [
     dict(zip(FIELDS, [1, 0, 50, 97, 25, 1580, 72])),
     dict(zip(FIELDS, [1, 5, 41, 92, 32, 376, 390])),
@@ -136,7 +136,7 @@ def _row(design):
 
 
 def modal_rows():
-    """Rows by design (four entries each): design 0 as given, generated rows
+    """Rows by design (four entries each): design 0 keeps its fixed reference rows, generated rows
     for the other program designs; the non-program designs have none."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     entries = [e for row in generated.values() for e in row]

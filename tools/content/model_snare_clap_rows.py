@@ -10,7 +10,7 @@ FIELDS = [
     "snareSend", "clapSend", "curvePercent",
 ]
 
-# Design 0 exactly as given.
+# The fixed reference rows of design 0.
 DESIGN0 = dict(zip(FIELDS, [3, 9, 10, 6, 174, 149, 142, 100, 73, 63, 11, [6, 8, 0], 8, 9, 79]))
 
 # Snare models each faction reaches for, the most typical first: 3 and 14
@@ -85,7 +85,7 @@ def _row(design):
 
 
 def snare_clap_rows():
-    """Rows by design: design 0 as given, generated rows for the other
+    """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     rows = list(generated.values())

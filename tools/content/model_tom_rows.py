@@ -4,7 +4,7 @@ program design."""
 import common
 from model_character import Character, around, clamp, favour, lerp, span_range, weighted
 
-# Design 0 exactly as given.
+# The fixed reference rows of design 0.
 DESIGN0 = {
     "model": [5, 5, 3, 4], "variant": [4, 4, 1, 7], "note": [38, 45, 50, 57],
     "decayMs": [345, 295, 242, 197], "style": 2, "snapBias": 91, "tension": 60,
@@ -96,7 +96,7 @@ def _row(design):
 
 
 def tom_rows():
-    """Rows by design: design 0 as given, generated rows for the other
+    """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     span_range([(r["note"], 0) for r in generated.values()], NOTE_RANGE[0], None)
