@@ -181,141 +181,177 @@ void KestruneTessaly::refreshSourceInfo() {
   notifyHost(param::PairedSound);
 }
 
-void KestruneTessaly::parameterChanged(int32_t index, float plain) {
-  const bool on = plain >= 0.5f;
+namespace {
 
-  if (index < param::Terminal) {
-    if ((index == param::Faction || index == param::Slot) && !restoring.load(std::memory_order_acquire)) {
-      const int32_t program = currentProgramIndex();
-      if (padMapProgram.exchange(program, std::memory_order_acq_rel) != program) {
-        resetPadMap();
-        loadTargetPad();
-        refreshMappedPads();
-      }
+// The program and browser parameters: a new program (faction or slot) puts
+// the pad map back to the program's own sounds, unless a state is being
+// restored.
+void programParameterChanged(KestruneTessaly& plugin, int32_t index, float plain) {
+  if ((index == param::Faction || index == param::Slot) && !plugin.restoring.load(std::memory_order_acquire)) {
+    const int32_t program = plugin.currentProgramIndex();
+    if (plugin.padMapProgram.exchange(program, std::memory_order_acq_rel) != program) {
+      plugin.resetPadMap();
+      plugin.loadTargetPad();
+      plugin.refreshMappedPads();
     }
-    if (index == param::Faction || index == param::Browser) galleryParameterChanged(index, plain);
-    return;
   }
+  if (index == param::Faction || index == param::Browser) plugin.galleryParameterChanged(index, plain);
+}
 
-  if (restoring.load(std::memory_order_acquire)) return;
-  const int32_t m = browserGroupSize();
+// Stores the target pad's level, clamped to -24..+6 dB.
+void storePadLevel(KestruneTessaly& plugin, float plain) {
+  // A non-finite level would make the saved pad map unreadable.
+  if (!std::isfinite(plain)) return;
+  const float level = plain < -24.0f ? -24.0f : (plain > 6.0f ? 6.0f : plain);
+  const int32_t t = clampInt(plugin.intParameter(param::TargetPad), 0, LastSlot);
+  // One release store is consistent by itself: no writer count.
+  plugin.padMap[t].levelDb.store(level, std::memory_order_release);
+  plugin.padMapVersion.fetch_add(1, std::memory_order_acq_rel);
+}
 
+// The editor's value changes. Returns true for a momentary action that was
+// switched on and is still to run.
+bool editorValueChanged(KestruneTessaly& plugin, int32_t index, float plain, int32_t groupSize) {
+  const bool on = plain >= 0.5f;
   switch (index) {
     case param::Terminal:
-      if (on) loadTargetPad();
-      setParameterValue(param::WaitingPad, on ? 1.0f : 0.0f);
-      return;
+      if (on) plugin.loadTargetPad();
+      plugin.setParameterValue(param::WaitingPad, on ? 1.0f : 0.0f);
+      return false;
     case param::TargetPad:
-      setParameterValue(param::WaitingPad, 0.0f);
-      loadTargetPad();
-      return;
+      plugin.setParameterValue(param::WaitingPad, 0.0f);
+      plugin.loadTargetPad();
+      return false;
     case param::SourceFaction:
     case param::Instrument:
-      setParameterValue(param::WaitingPad, 0.0f);
-      setParameterValue(param::Sound, 0.0f);
-      updateCanAssign();
-      refreshSourceInfo();
-      updateHostDisplay();
-      return;
+      plugin.setParameterValue(param::WaitingPad, 0.0f);
+      plugin.setParameterValue(param::Sound, 0.0f);
+      plugin.updateCanAssign();
+      plugin.refreshSourceInfo();
+      plugin.updateHostDisplay();
+      return false;
     case param::Sound:
-      setParameterValue(param::WaitingPad, 0.0f);
-      if (m >= 1 && intParameter(param::Sound) >= m) setParameterValue(param::Sound, static_cast<float>(m - 1));
-      refreshSourceInfo();
-      updateHostDisplay();
-      return;
+      plugin.setParameterValue(param::WaitingPad, 0.0f);
+      if (groupSize >= 1 && plugin.intParameter(param::Sound) >= groupSize)
+        plugin.setParameterValue(param::Sound, static_cast<float>(groupSize - 1));
+      plugin.refreshSourceInfo();
+      plugin.updateHostDisplay();
+      return false;
     case param::HatPart:
-      setParameterValue(param::WaitingPad, 0.0f);
-      refreshSourceInfo();
-      updateHostDisplay();
-      return;
+      plugin.setParameterValue(param::WaitingPad, 0.0f);
+      plugin.refreshSourceInfo();
+      plugin.updateHostDisplay();
+      return false;
     case param::Audition:
     case param::Assign:
     case param::Restore:
     case param::PreviousSound:
     case param::NextSound:
-      setParameterValue(param::WaitingPad, 0.0f);
-      if (on) break;
-      return;
-    case param::PadLevel: {
-      // A non-finite level would make the saved pad map unreadable.
-      if (!std::isfinite(plain)) return;
-      const float level = plain < -24.0f ? -24.0f : (plain > 6.0f ? 6.0f : plain);
-      const int32_t t = clampInt(intParameter(param::TargetPad), 0, LastSlot);
-      // One release store is consistent by itself: no writer count.
-      padMap[t].levelDb.store(level, std::memory_order_release);
-      padMapVersion.fetch_add(1, std::memory_order_acq_rel);
-      return;
-    }
+      plugin.setParameterValue(param::WaitingPad, 0.0f);
+      return on;
+    case param::PadLevel:
+      storePadLevel(plugin, plain);
+      return false;
     case param::LoadPhoneKit:
-      if (on) break;
-      return;
+      return on;
     case param::MapBank:
-      refreshMappedPads();
-      return;
+      plugin.refreshMappedPads();
+      return false;
     case param::PickPad:
       if (on) {
-        setParameterValue(param::PickPad, 0.0f);
-        if (plainValue(param::Terminal) >= 0.5f) setParameterValue(param::WaitingPad, 1.0f);
+        plugin.setParameterValue(param::PickPad, 0.0f);
+        if (plugin.plainValue(param::Terminal) >= 0.5f) plugin.setParameterValue(param::WaitingPad, 1.0f);
       }
-      return;
+      return false;
     default:
-      return;
+      return false;
   }
+}
 
-  // The momentary actions, switched on: back to off first.
-  setParameterValue(index, 0.0f);
-  const SoundRef s = sourceSelection();
-  const int32_t t = clampInt(intParameter(param::TargetPad), 0, LastSlot);
-  const uint32_t targetDesign = ProgramKitDesign[currentProgramIndex()];
+// The previous or next sound of the browser's group, wrapping round.
+void stepSound(KestruneTessaly& plugin, int32_t index, int32_t groupSize) {
+  if (groupSize < 1) return;
+  const int32_t k = clampInt(plugin.intParameter(param::Sound), 0, MaxCategoryGroup - 1);
+  const int32_t step = index == param::NextSound ? 1 : -1;
+  plugin.setParameterValue(param::Sound, static_cast<float>((k + groupSize + step) % groupSize));
+}
 
+// Asks the audio thread to play the selected sound at the level it would
+// have on the target pad.
+void auditionSelection(KestruneTessaly& plugin, SoundRef s, int32_t t, uint32_t targetDesign) {
+  if (s.kitDesign < 0 || s.pad < 0) return;
+  const float ratio = static_cast<float>(levelRatio(static_cast<int32_t>(targetDesign), t, s));
+  const float level = plugin.padMap[t].levelDb.load(std::memory_order_acquire);
+  const float gain = std::pow(10.0f, level / 20.0f) * ratio;
+  plugin.auditionRequest.store(packSoundAndGain(sourceCodeOf(s.kitDesign, s.pad), gain), std::memory_order_release);
+}
+
+// Puts the selected sound (and, for a hi-hat, its pair) on the target pad.
+void assignSelection(KestruneTessaly& plugin, SoundRef s, int32_t t, uint32_t targetDesign) {
+  SlotAssignment writes[2];
+  const int32_t n = makeAssignment(static_cast<int32_t>(targetDesign), t, s, writes);
+  if (n == 0) return;
+  plugin.beginPadMapWrite();
+  for (int32_t i = 0; i < n; ++i) {
+    plugin.storePadSound(writes[i].slot, sourceCodeOf(writes[i].kitDesign, writes[i].pad), writes[i].gainRatio);
+  }
+  plugin.endPadMapWrite();
+  plugin.notifyHost(param::TargetPad);
+  plugin.refreshMappedPads();
+}
+
+// Gives the target pad (both hi-hat pads for a hi-hat) its program's sound.
+void restoreTargetPad(KestruneTessaly& plugin, int32_t t) {
+  plugin.beginPadMapWrite();
+  if (isHatSlot(t)) {
+    const int32_t closed = t < 16 ? 2 : 18;
+    plugin.storePadSound(closed, SourceCodeDefault, 1.0f);
+    plugin.storePadSound(closed + 1, SourceCodeDefault, 1.0f);
+  } else {
+    plugin.storePadSound(t, SourceCodeDefault, 1.0f);
+  }
+  plugin.endPadMapWrite();
+  plugin.loadTargetPad();
+  plugin.notifyHost(param::TargetPad);
+  plugin.refreshMappedPads();
+}
+
+// A momentary action, switched on: back to off first, then run.
+void runMomentaryAction(KestruneTessaly& plugin, int32_t index, int32_t groupSize) {
+  plugin.setParameterValue(index, 0.0f);
+  const SoundRef s = plugin.sourceSelection();
+  const int32_t t = clampInt(plugin.intParameter(param::TargetPad), 0, LastSlot);
+  const uint32_t targetDesign = ProgramKitDesign[plugin.currentProgramIndex()];
   switch (index) {
     case param::PreviousSound:
     case param::NextSound:
-      if (m >= 1) {
-        const int32_t k = clampInt(intParameter(param::Sound), 0, MaxCategoryGroup - 1);
-        const int32_t step = index == param::NextSound ? 1 : -1;
-        setParameterValue(param::Sound, static_cast<float>((k + m + step) % m));
-      }
+      stepSound(plugin, index, groupSize);
       return;
-    case param::Audition: {
-      if (s.kitDesign < 0 || s.pad < 0) return;
-      const float ratio = static_cast<float>(levelRatio(static_cast<int32_t>(targetDesign), t, s));
-      const float level = padMap[t].levelDb.load(std::memory_order_acquire);
-      const float gain = std::pow(10.0f, level / 20.0f) * ratio;
-      auditionRequest.store(packSoundAndGain(sourceCodeOf(s.kitDesign, s.pad), gain), std::memory_order_release);
+    case param::Audition:
+      auditionSelection(plugin, s, t, targetDesign);
       return;
-    }
-    case param::Assign: {
-      SlotAssignment writes[2];
-      const int32_t n = makeAssignment(static_cast<int32_t>(targetDesign), t, s, writes);
-      if (n == 0) return;
-      beginPadMapWrite();
-      for (int32_t i = 0; i < n; ++i) {
-        storePadSound(writes[i].slot, sourceCodeOf(writes[i].kitDesign, writes[i].pad), writes[i].gainRatio);
-      }
-      endPadMapWrite();
-      notifyHost(param::TargetPad);
-      refreshMappedPads();
+    case param::Assign:
+      assignSelection(plugin, s, t, targetDesign);
       return;
-    }
     case param::Restore:
-      beginPadMapWrite();
-      if (isHatSlot(t)) {
-        const int32_t closed = t < 16 ? 2 : 18;
-        storePadSound(closed, SourceCodeDefault, 1.0f);
-        storePadSound(closed + 1, SourceCodeDefault, 1.0f);
-      } else {
-        storePadSound(t, SourceCodeDefault, 1.0f);
-      }
-      endPadMapWrite();
-      loadTargetPad();
-      notifyHost(param::TargetPad);
-      refreshMappedPads();
+      restoreTargetPad(plugin, t);
       return;
     case param::LoadPhoneKit:
-      if (hasPhoneKit) applyPhoneKit();
+      if (plugin.hasPhoneKit) plugin.applyPhoneKit();
       return;
     default:
       return;
   }
+}
+
+}  // namespace
+
+void KestruneTessaly::parameterChanged(int32_t index, float plain) {
+  if (index < param::Terminal) {
+    programParameterChanged(*this, index, plain);
+    return;
+  }
+  if (restoring.load(std::memory_order_acquire)) return;
+  const int32_t groupSize = browserGroupSize();
+  if (editorValueChanged(*this, index, plain, groupSize)) runMomentaryAction(*this, index, groupSize);
 }

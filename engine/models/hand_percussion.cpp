@@ -84,6 +84,240 @@ void setUpPluckedLine(HandPercussionRegion& hp, float rate, float f, float Tbase
     hp.stringAllpassCoef = hp.model == 34 ? 0.67f : 0.025f;
 }
 
+// Values of the hit that several set-up steps share.
+struct HandHit {
+    int32_t slot;
+    int articulation;  // HandPercArticulations row
+    int model;         // HandPercModels row
+    int kind;          // the model's kind
+    float velocity;    // 0..1
+    float drift;       // the drift macro times the voice's first bipolar draw
+    float percent;     // the entry's percent with drift, 0..1
+    float snapAmount;
+    float metalAmount;
+    float decayScale;  // from velocity and the decay macro
+    float baseSeconds; // the entry's decay time, scaled
+    float baseHz;      // the entry's base frequency, tuned and drifted
+};
+
+bool isMuted(const HandHit& hit) {
+    return hit.kind == 13 || hit.articulation == 13 || hit.articulation == 15;
+}
+
+// One draw of the kit's generator seeds the voice's own noise; its first
+// draw drifts percent and pitch. Then the shaping amounts, the decay scale
+// and the base frequency.
+HandHit drawHit(KitState* kit, Voice* voice, const HandPercEntry& entry, int32_t slot, float velocity) {
+    const HandPercModel& model = HandPercModels[entry.model];
+    const HandPercArticulation& art = HandPercArticulations[entry.articulation];
+    const float decay = kit->macros[MacroDecay];
+    const float metal = kit->macros[MacroMetal];
+    const float tune = kit->macros[MacroTune];
+    const float snap = kit->macros[MacroSnap];
+    const float drift = kit->macros[MacroDrift];
+
+    HandHit hit;
+    hit.slot = slot;
+    hit.articulation = entry.articulation;
+    hit.model = entry.model;
+    hit.kind = model.kind;
+    const float v = clampf(velocity, 0.0f, 1.0f);
+    hit.velocity = v;
+    voice->handPercussion.velocityValue = v;
+    const uint32_t g = noiseNext(&kit->noiseState);
+    voice->noiseState = g | 1u;
+    const float z = noiseBipolar(noiseNext(&voice->noiseState));
+    const float dz = drift * z;
+    hit.drift = dz;
+
+    hit.percent = clampf(static_cast<float>(entry.percent) / 100.0f + 0.065f * dz, 0.0f, 1.0f);
+    const float S = clampf(0.5f * (v - 0.67f) + 0.5f * (snap - 0.46f) + art.snapOffset, 0.05f, 1.0f);
+    hit.snapAmount = S;
+    hit.metalAmount = clampf(0.43f * metal + 0.48f * model.metalBias + 0.26f * S, 0.08f, 1.0f);
+
+    hit.decayScale = (0.16f * v + 0.89f) * (0.72f * decay + 0.38f + 0.95f * (decay * decay));
+    hit.baseSeconds = hit.decayScale * static_cast<float>(entry.decayMs) / 1000.0f;
+    hit.baseHz = (1.0f + 0.02f * dz) * fastExp((2.0f * tune - 1.0f) * Ln2) * static_cast<float>(entry.baseHz);
+    return hit;
+}
+
+// Layer amounts, the strike envelope and the body sweep's decay.
+void setUpLayers(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const HandPercModel& model = HandPercModels[hit.model];
+    const HandPercArticulation& art = HandPercArticulations[hit.articulation];
+    const float rate = kit->rate;
+    const float snap = kit->macros[MacroSnap];
+    const float v = hit.velocity;
+    const float S = hit.snapAmount;
+    const float P = hit.percent;
+    hp.percentValue = P;
+    hp.snapValue = S;
+    hp.model = static_cast<uint8_t>(hit.model);
+    hp.articulation = static_cast<uint8_t>(hit.articulation);
+    hp.kind = model.kind;
+    hp.bodyAmount = model.bodyLevel * art.bodyGain;
+    hp.noiseAmount = (0.73f * v + 0.45f) * (0.84f * S + 0.43f) * model.noiseLevel * art.noiseGain;
+    hp.hitEnvCoef = decayPerSample(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
+    hp.upperWeight = 0.86f * hit.metalAmount + 0.32f;
+    hp.sweepAmount = (0.77f * snap + 0.66f) * (0.73f * v + 0.31f) * model.sweepLevel;
+    if (hit.articulation == 5 || hit.articulation == 6) {
+        hp.sweepAmount = hp.sweepAmount * 0.5f;
+    }
+
+    float Ts = 0.028f + 0.023f * (1.0f - P);
+    if (hit.model == 38) {
+        Ts = 0.115f;
+    } else if (hit.kind == 11) {
+        Ts = 0.063f + 0.037f * P;
+    }
+    hp.sweepCoef = decayPerSample((0.41f * hit.decayScale + 0.78f) * Ts, rate);
+}
+
+// Envelopes (levels 0 and 1 and the choke pair are kitStartVoice's), the
+// three oscillators and the body sweep, which never pushes the body past
+// the 0.434-rate step.
+void setUpOscillators(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const HandPercModel& model = HandPercModels[hit.model];
+    const float rate = kit->rate;
+    const float Tbase = hit.baseSeconds;
+    const float f = hit.baseHz;
+    const float P = hit.percent;
+    voice->envelopeCoef[0] = decayPerSample(Tbase, rate);
+    voice->envelopeCoef[1] = decayPerSample(0.49f * Tbase, rate);
+    voice->envelopeCoef[3] = decayCoefficient(maxf(0.12f * Tbase, 0.012f), rate);
+
+    const float r2 = hit.kind == 12 ? 2.55f * P + 1.16f : model.ratio[0];
+    voice->partialInc[0] = bandStep(f, rate, kit->phasePerHz);
+    voice->partialInc[1] = bandStep(f * r2, rate, kit->phasePerHz);
+    voice->partialInc[2] = bandStep((1.75f * P + 2.1f) * f + 212.0f, rate, kit->phasePerHz);
+    const float inc0 = static_cast<float>(voice->partialInc[0]);
+    voice->sweepDepth[0] = minf(hp.sweepAmount * inc0, maxf(0.0f, 0.434f * rate * kit->phasePerHz - inc0));
+}
+
+// Noise and output filters, the swell and the gate.
+void setUpFilters(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const HandPercArticulation& art = HandPercArticulations[hit.articulation];
+    const float invRate = kit->invRate;
+    const float metal = kit->macros[MacroMetal];
+    const float S = hit.snapAmount;
+    const float M = hit.metalAmount;
+    const int articulation = hit.articulation;
+    hp.metalMix = clampf(0.39f * metal + 0.54f * hit.percent + 0.18f, 0.0f, 1.0f);
+    hp.hissCoef = onePoleCoefficient((0.5f * S + 0.7f) * (1390.0f * M + 310.0f), invRate);
+    hp.noiseLowCoef = onePoleCoefficient(790.0f * S + 195.0f, invRate);
+    hp.noiseHighCoef = onePoleCoefficient((0.61f * S + 0.49f) * art.noiseHz, invRate);
+    hp.outputCoef = onePoleCoefficient(8000.0f * M + 590.0f + 2.0f * hit.baseHz, invRate);
+    hp.swell = articulation == 9 ? 0.12f : (articulation == 8 ? 0.51f : 1.0f);
+    const float swellHz = articulation == 9 ? 13.0f : (articulation == 10 ? 32.0f : 76.0f);
+    hp.swellCoef = onePoleCoefficient(swellHz, invRate);
+    hp.gate = 1.0f;
+    hp.gateCoef = decayPerSample(0.012f * (1.0f - S) + 0.01f, kit->rate);
+    hp.muteAt = HandPercNever;
+}
+
+// The mute point of muted strokes and, for kind 13, the sample-and-hold.
+void setUpMuteAndHold(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const float rate = kit->rate;
+    if (isMuted(hit)) {
+        float m = hit.articulation == 13 ? 0.36f : 0.2f * hit.percent + 0.52f;
+        if (hit.model == 46) {
+            m = m + 0.14f;
+        }
+        hp.muteAt = static_cast<int32_t>(m * hit.baseSeconds * rate);
+    }
+    if (hit.kind == 13) {
+        float q = 24500.0f;
+        float levels = 2000.0f;
+        if (hit.model == 44) {
+            q = 11900.0f;
+            levels = 105.0f;
+        } else if (hit.model == 45) {
+            q = 5900.0f;
+            levels = 12.0f;
+        } else if (hit.model == 43) {
+            q = 16800.0f;
+            levels = 1700.0f;
+        }
+        hp.holdLength = static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * hit.metalAmount + 0.77f) * q) + 0.5f));
+        hp.quantLevels = levels;
+    }
+}
+
+// The four resonators: spread in pitch and decay by the metal macro, their
+// levels tilted by the articulation and faded towards the band's top.
+void setUpResonators(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const HandPercModel& model = HandPercModels[hit.model];
+    const float rate = kit->rate;
+    const float metal = kit->macros[MacroMetal];
+    const float S = hit.snapAmount;
+    const float P = hit.percent;
+    const float f = hit.baseHz;
+    const int articulation = hit.articulation;
+    const bool shortModes = articulation == 13 || articulation == 15;
+    for (int k = 0; k < 4; ++k) {
+        const float h = HandPercModeSpread[k];
+        float Tk = hit.baseSeconds * HandPercModeDecay[hit.kind][k] * (1.0f + 0.52f * h * (metal - 0.4f));
+        if (shortModes) {
+            Tk = Tk * 0.74f;
+        }
+        float gk = 1.0f + h * (0.71f * (S - 0.5f) + 1.35f * (P - 0.41f));
+        if (articulation == 6) {
+            gk = gk * (k < 2 ? 0.3f : 1.95f);
+        } else if (articulation == 5 || articulation == 12) {
+            gk = gk * (k < 2 ? 0.82f : 1.39f);
+        }
+        const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * hit.drift + 0.056f * (P - 0.5f)));
+        phasorResonatorTuneInBand(&hp.modeCoef[k][0], &hp.modeCoef[k][1], kit->sineTable, fk, kit->phasePerHz, Tk,
+                                  rate);
+        hp.modeGain[k] = clampf((0.46f * rate - fk) / (0.13f * rate), 0.0f, 1.0f) * gk * model.modeLevel[k];
+    }
+}
+
+// The strike train (the first strike comes at position 0), then the length,
+// shortened by a mute, and the attack ramp.
+void setUpStrikesAndLength(const KitState* kit, Voice* voice, const HandHit& hit) {
+    HandPercussionRegion& hp = voice->handPercussion;
+    const float rate = kit->rate;
+    const StrikeTrain train = strikeTrainOf(hit.articulation, hit.kind, hit.model, hit.percent);
+    hp.hitGain = train.gain;
+    hp.hitGainStep = train.step;
+    hp.hitsLeft = static_cast<uint8_t>(train.hits);
+    hp.hitInterval = static_cast<int32_t>(train.ms * rate / 1000.0f) + 1;
+    hp.nextHit = 0;
+    const int32_t trainLength = hp.hitInterval * train.hits;
+
+    const float lengthScale = hit.kind == 8 ? 1.8f : 1.56f;
+    voice->length = static_cast<int32_t>((hit.baseSeconds * lengthScale + 0.022f) * rate) + trainLength + 1;
+    if (isMuted(hit)) {
+        hp.muteAt = hp.muteAt + trainLength;
+        const int32_t muteEnd = static_cast<int32_t>(0.042f * rate) + hp.muteAt + 1;
+        if (muteEnd < voice->length) {
+            voice->length = muteEnd;
+        }
+    }
+
+    const float attackMs = hit.articulation == 17 ? 3.1f : 1.22f - 0.86f * hit.snapAmount;
+    voice->attackLength = static_cast<int32_t>(attackMs * rate / 1000.0f) + 1;
+    voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
+}
+
+void setUpPanLevelSend(Voice* voice, const HandHit& hit) {
+    const float v = hit.velocity;
+    const float pan = 0.042f * hit.drift + HandPercPan[hit.slot];
+    const float level = 0.89f * v * (0.46f * v + 0.54f);
+    voice->gainL = level * (1.0f - maxf(pan, 0.0f));
+    voice->gainR = level * (1.0f + minf(pan, 0.0f));
+    voice->send = 0.24f * hit.percent + 0.25f;
+    if (hit.kind == 8) {
+        voice->send = voice->send + 0.12f;
+    }
+}
+
 }  // namespace
 
 int32_t handPercussionSlot(uint32_t pad) {
@@ -120,183 +354,22 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
     if (slot < 0 || entry->model >= HandPercModelCount || entry->articulation >= HandPercArticulationCount) {
         return 0;
     }
-    const HandPercModel& model = HandPercModels[entry->model];
-    const HandPercArticulation& art = HandPercArticulations[entry->articulation];
-    const int articulation = entry->articulation;
-    const int modelIndex = entry->model;
-    const int kind = model.kind;
-
-    const float rate = kit->rate;
-    const float invRate = kit->invRate;
-    const float decay = kit->macros[MacroDecay];
-    const float metal = kit->macros[MacroMetal];
-    const float tune = kit->macros[MacroTune];
-    const float snap = kit->macros[MacroSnap];
-    const float drift = kit->macros[MacroDrift];
-
-    // 1, 2: choke the same pad, then take and zero a voice.
     chokeSamePad(kit, pad, SlotChokeSeconds[slot]);
     Voice* voice = kitStartVoice(kit, pad);
-    HandPercussionRegion& hp = voice->handPercussion;
     voice->designVariant = HandPercussionVariant;
     voice->voiceKind = SlotVoiceKind[slot];
-
-    // 3: one draw of the kit's generator seeds the voice's own noise.
-    const float v = clampf(velocity, 0.0f, 1.0f);
-    hp.velocityValue = v;
-    const uint32_t g = noiseNext(&kit->noiseState);
-    voice->noiseState = g | 1u;
-    const float z = noiseBipolar(noiseNext(&voice->noiseState));
-    const float dz = drift * z;
-
-    // 4: percent, snap and metal values.
-    const float P = clampf(static_cast<float>(entry->percent) / 100.0f + 0.065f * dz, 0.0f, 1.0f);
-    const float S = clampf(0.5f * (v - 0.67f) + 0.5f * (snap - 0.46f) + art.snapOffset, 0.05f, 1.0f);
-    const float M = clampf(0.43f * metal + 0.48f * model.metalBias + 0.26f * S, 0.08f, 1.0f);
-    hp.percentValue = P;
-    hp.snapValue = S;
-
-    // 5: decay and base frequency.
-    const float D = (0.16f * v + 0.89f) * (0.72f * decay + 0.38f + 0.95f * (decay * decay));
-    const float Tbase = D * static_cast<float>(entry->decayMs) / 1000.0f;
-    const float f = (1.0f + 0.02f * dz) * fastExp((2.0f * tune - 1.0f) * Ln2) * static_cast<float>(entry->baseHz);
-
-    // 6: layer amounts.
-    hp.model = entry->model;
-    hp.articulation = entry->articulation;
-    hp.kind = model.kind;
-    hp.bodyAmount = model.bodyLevel * art.bodyGain;
-    hp.noiseAmount = (0.73f * v + 0.45f) * (0.84f * S + 0.43f) * model.noiseLevel * art.noiseGain;
-    hp.hitEnvCoef = decayPerSample(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
-    hp.upperWeight = 0.86f * M + 0.32f;
-    hp.sweepAmount = (0.77f * snap + 0.66f) * (0.73f * v + 0.31f) * model.sweepLevel;
-    if (articulation == 5 || articulation == 6) {
-        hp.sweepAmount = hp.sweepAmount * 0.5f;
+    const HandHit hit = drawHit(kit, voice, *entry, slot, velocity);
+    setUpLayers(kit, voice, hit);
+    setUpOscillators(kit, voice, hit);
+    setUpFilters(kit, voice, hit);
+    setUpMuteAndHold(kit, voice, hit);
+    setUpResonators(kit, voice, hit);
+    if (hit.kind == 9) {
+        setUpPluckedLine(voice->handPercussion, kit->rate, hit.baseHz, hit.baseSeconds);
     }
-
-    // 7: sweep decay.
-    float Ts = 0.028f + 0.023f * (1.0f - P);
-    if (modelIndex == 38) {
-        Ts = 0.115f;
-    } else if (kind == 11) {
-        Ts = 0.063f + 0.037f * P;
-    }
-    hp.sweepCoef = decayPerSample((0.41f * D + 0.78f) * Ts, rate);
-
-    // 8: envelopes (levels 0 and 1 and the choke pair are kitStartVoice's).
-    voice->envelopeCoef[0] = decayPerSample(Tbase, rate);
-    voice->envelopeCoef[1] = decayPerSample(0.49f * Tbase, rate);
-    voice->envelopeCoef[3] = decayCoefficient(maxf(0.12f * Tbase, 0.012f), rate);
-
-    // 9: oscillators and the body sweep, which never pushes the body past
-    // the 0.434-rate step.
-    const float r2 = kind == 12 ? 2.55f * P + 1.16f : model.ratio[0];
-    voice->partialInc[0] = bandStep(f, kit->rate, kit->phasePerHz);
-    voice->partialInc[1] = bandStep(f * r2, kit->rate, kit->phasePerHz);
-    voice->partialInc[2] = bandStep((1.75f * P + 2.1f) * f + 212.0f, kit->rate, kit->phasePerHz);
-    const float inc0 = static_cast<float>(voice->partialInc[0]);
-    voice->sweepDepth[0] = minf(hp.sweepAmount * inc0, maxf(0.0f, 0.434f * rate * kit->phasePerHz - inc0));
-
-    // 10: filters, swell and gate.
-    hp.metalMix = clampf(0.39f * metal + 0.54f * P + 0.18f, 0.0f, 1.0f);
-    hp.hissCoef = onePoleCoefficient((0.5f * S + 0.7f) * (1390.0f * M + 310.0f), invRate);
-    hp.noiseLowCoef = onePoleCoefficient(790.0f * S + 195.0f, invRate);
-    hp.noiseHighCoef = onePoleCoefficient((0.61f * S + 0.49f) * art.noiseHz, invRate);
-    hp.outputCoef = onePoleCoefficient(8000.0f * M + 590.0f + 2.0f * f, invRate);
-    hp.swell = articulation == 9 ? 0.12f : (articulation == 8 ? 0.51f : 1.0f);
-    const float swellHz = articulation == 9 ? 13.0f : (articulation == 10 ? 32.0f : 76.0f);
-    hp.swellCoef = onePoleCoefficient(swellHz, invRate);
-    hp.gate = 1.0f;
-    hp.gateCoef = decayPerSample(0.012f * (1.0f - S) + 0.01f, rate);
-    hp.muteAt = HandPercNever;
-
-    // 11: the mute and, for kind 13, the sample-and-hold.
-    const bool muted = kind == 13 || articulation == 13 || articulation == 15;
-    if (muted) {
-        float m = articulation == 13 ? 0.36f : 0.2f * P + 0.52f;
-        if (modelIndex == 46) {
-            m = m + 0.14f;
-        }
-        hp.muteAt = static_cast<int32_t>(m * Tbase * rate);
-    }
-    if (kind == 13) {
-        float q = 24500.0f;
-        float levels = 2000.0f;
-        if (modelIndex == 44) {
-            q = 11900.0f;
-            levels = 105.0f;
-        } else if (modelIndex == 45) {
-            q = 5900.0f;
-            levels = 12.0f;
-        } else if (modelIndex == 43) {
-            q = 16800.0f;
-            levels = 1700.0f;
-        }
-        hp.holdLength = static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * M + 0.77f) * q) + 0.5f));
-        hp.quantLevels = levels;
-    }
-
-    // 12: the four resonators.
-    const bool shortModes = articulation == 13 || articulation == 15;
-    for (int k = 0; k < 4; ++k) {
-        const float h = HandPercModeSpread[k];
-        float Tk = Tbase * HandPercModeDecay[kind][k] * (1.0f + 0.52f * h * (metal - 0.4f));
-        if (shortModes) {
-            Tk = Tk * 0.74f;
-        }
-        float gk = 1.0f + h * (0.71f * (S - 0.5f) + 1.35f * (P - 0.41f));
-        if (articulation == 6) {
-            gk = gk * (k < 2 ? 0.3f : 1.95f);
-        } else if (articulation == 5 || articulation == 12) {
-            gk = gk * (k < 2 ? 0.82f : 1.39f);
-        }
-        const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * dz + 0.056f * (P - 0.5f)));
-        phasorResonatorTuneInBand(&hp.modeCoef[k][0], &hp.modeCoef[k][1], kit->sineTable, fk, kit->phasePerHz, Tk,
-                                  rate);
-        hp.modeGain[k] = clampf((0.46f * rate - fk) / (0.13f * rate), 0.0f, 1.0f) * gk * model.modeLevel[k];
-    }
-
-    // 13: the plucked line of kind 9.
-    if (kind == 9) {
-        setUpPluckedLine(hp, rate, f, Tbase);
-    }
-
-    // 14: the strike train; the first strike comes at position 0.
-    const StrikeTrain train = strikeTrainOf(articulation, kind, modelIndex, P);
-    hp.hitGain = train.gain;
-    hp.hitGainStep = train.step;
-    hp.hitsLeft = static_cast<uint8_t>(train.hits);
-    hp.hitInterval = static_cast<int32_t>(train.ms * rate / 1000.0f) + 1;
-    hp.nextHit = 0;
-    const int32_t trainLength = hp.hitInterval * train.hits;
-
-    // 15: length, shortened by a mute.
-    const float lengthScale = kind == 8 ? 1.8f : 1.56f;
-    voice->length = static_cast<int32_t>((Tbase * lengthScale + 0.022f) * rate) + trainLength + 1;
-    if (muted) {
-        hp.muteAt = hp.muteAt + trainLength;
-        const int32_t muteEnd = static_cast<int32_t>(0.042f * rate) + hp.muteAt + 1;
-        if (muteEnd < voice->length) {
-            voice->length = muteEnd;
-        }
-    }
-
-    // 16: attack ramp.
-    const float attackMs = articulation == 17 ? 3.1f : 1.22f - 0.86f * S;
-    voice->attackLength = static_cast<int32_t>(attackMs * rate / 1000.0f) + 1;
-    voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
-
-    // 17: pan, level and send.
-    const float pan = 0.042f * dz + HandPercPan[slot];
-    const float level = 0.89f * v * (0.46f * v + 0.54f);
-    voice->gainL = level * (1.0f - maxf(pan, 0.0f));
-    voice->gainR = level * (1.0f + minf(pan, 0.0f));
-    voice->send = 0.24f * P + 0.25f;
-    if (kind == 8) {
-        voice->send = voice->send + 0.12f;
-    }
-
-    // 18: the kit rings at least as long as the voice and the bus tail.
+    setUpStrikesAndLength(kit, voice, hit);
+    setUpPanLevelSend(voice, hit);
+    // The kit rings at least as long as the voice and the bus tail.
     kitRaiseTail(kit, voice->length, kitBusTail(kit));
     return 1;
 }

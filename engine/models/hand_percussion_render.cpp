@@ -98,21 +98,23 @@ float pluckedLine(HandPercussionRegion& hp, float x, float band, float s0) {
 
 // What the kind mixes read of one sample.
 struct HandSample {
-    float x;     // strike height
-    float band;  // noise band between the two one-poles
-    float N;     // the noise layer
-    float r[4];  // resonator outputs
-    float s0, s1, s2;
-    float B;  // body
-    float U;  // resonators 2 and 3, weighted
-    float e3;
+    float strike;        // strike height
+    float bandNoise;     // noise band between the two one-poles
+    float noiseLayer;    // the noise layer
+    float resonator[4];  // resonator outputs
+    float bodySine;      // sines of oscillators 0, 1 and 2
+    float secondSine;
+    float thirdSine;
+    float body;   // the body oscillator, enveloped
+    float upper;  // resonators 2 and 3, weighted
+    float tailEnv;  // env3, raised by every strike
 };
 
 float swellMix(HandPercussionRegion& hp, const HandSample& s) {
     hp.swell = hp.swell + hp.swellCoef * (1.0f - hp.swell);
     const int a = hp.articulation;
     const float k = (a == 10 || a == 12 || a == 13) ? 0.72f : 1.0f;
-    return s.N + s.U + s.r[1] + (0.43f * hp.swell + 0.57f) * s.r[0] + s.B * hp.swell * k;
+    return s.noiseLayer + s.upper + s.resonator[1] + (0.43f * hp.swell + 0.57f) * s.resonator[0] + s.body * hp.swell * k;
 }
 
 float kind11Mix(const Voice* voice, const HandPercussionRegion& hp, const HandSample& s) {
@@ -131,15 +133,15 @@ float kind11Mix(const Voice* voice, const HandPercussionRegion& hp, const HandSa
     const float env0 = voice->envelopeLevel[0];
     const float env1 = voice->envelopeLevel[1];
     const float P = hp.percentValue;
-    return a1 * env1 * hp.hiss + s.N + s.U + s.r[1] + 0.38f * s.r[0] + 0.15f * s.s1 * env1 +
-           hp.bodyAmount * env0 * (s.s0 + a3 * (saturate((2.3f * P + 1.25f) * s.s0) - s.s0));
+    return a1 * env1 * hp.hiss + s.noiseLayer + s.upper + s.resonator[1] + 0.38f * s.resonator[0] + 0.15f * s.secondSine * env1 +
+           hp.bodyAmount * env0 * (s.bodySine + a3 * (saturate((2.3f * P + 1.25f) * s.bodySine) - s.bodySine));
 }
 
 float kind13Mix(HandPercussionRegion& hp, const HandSample& s) {
     const int32_t left = hp.holdLeft;
     hp.holdLeft = left - 1;
     if (left < 1) {
-        const float t = clampf(s.N + s.U + s.r[1] + s.B + (0.42f * (1.0f - s.e3) + 0.58f) * s.r[0], -1.3f, 1.3f);
+        const float t = clampf(s.noiseLayer + s.upper + s.resonator[1] + s.body + (0.42f * (1.0f - s.tailEnv) + 0.58f) * s.resonator[0], -1.3f, 1.3f);
         const float half = t > 0.0f ? 0.5f : (t < 0.0f ? -0.5f : 0.0f);
         hp.heldValue = static_cast<float>(static_cast<int32_t>(t * hp.quantLevels + half)) / hp.quantLevels;
         hp.holdLeft = hp.holdLength - 1;
@@ -149,8 +151,8 @@ float kind13Mix(HandPercussionRegion& hp, const HandSample& s) {
 
 float mix(const KitState* kit, Voice* voice, const HandSample& s) {
     HandPercussionRegion& hp = voice->handPercussion;
-    const float N = s.N, U = s.U, B = s.B, e3 = s.e3;
-    const float r0 = s.r[0], r1 = s.r[1];
+    const float N = s.noiseLayer, U = s.upper, B = s.body, e3 = s.tailEnv;
+    const float r0 = s.resonator[0], r1 = s.resonator[1];
     const float S = hp.snapValue;
     switch (hp.kind) {
         case 0:
@@ -158,16 +160,16 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
         case 1:
             return 0.81f * N + U + r1 + r0 * (1.0f - 0.83f * e3) + B;
         case 2:
-            return N + U + r1 + r0 + B + 0.23f * (S + 0.42f) * hp.hitEnv * s.s2;
+            return N + U + r1 + r0 + B + 0.23f * (S + 0.42f) * hp.hitEnv * s.thirdSine;
         case 3:
             return swellMix(hp, s);
         case 4: {
-            hp.bandFollower = hp.bandFollower + 0.23f * (maxf(s.band - 0.27f, 0.0f) - hp.bandFollower);
+            hp.bandFollower = hp.bandFollower + 0.23f * (maxf(s.bandNoise - 0.27f, 0.0f) - hp.bandFollower);
             const float base = swellMix(hp, s);
             const float tone =
                 sineLookup(kit->sineTable, 3u * voice->partialPhase[2] + MetalToneOffset);
             return base + (1.0f - 0.95f * e3) * (hp.metalMix + 0.48f) * voice->envelopeLevel[1] *
-                              (0.41f * (s.band - hp.bandFollower) + 0.27f * (s.s2 + 0.33f * tone));
+                              (0.41f * (s.bandNoise - hp.bandFollower) + 0.27f * (s.thirdSine + 0.33f * tone));
         }
         case 5: {
             const bool open = hp.articulation == 6;
@@ -176,14 +178,14 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
             return N * k2 + r1 + r0 + B + U * k1;
         }
         case 6:
-            return N + U + r1 + r0 + B * (0.54f * (1.0f - e3) + 0.46f) + 0.156f * (S + 0.4f) * hp.hitEnv * s.s2;
+            return N + U + r1 + r0 + B * (0.54f * (1.0f - e3) + 0.46f) + 0.156f * (S + 0.4f) * hp.hitEnv * s.thirdSine;
         case 7:
-            return hp.hitEnv * (0.24f * hp.hiss + hp.noiseAmount * s.band) + U + r1 + r0 +
+            return hp.hitEnv * (0.24f * hp.hiss + hp.noiseAmount * s.bandNoise) + U + r1 + r0 +
                    B * (0.65f * (1.0f - e3) + 0.35f);
         case 8:
-            return N + U + r1 + r0 + B + 0.09f * hp.hitEnv * s.s2;
+            return N + U + r1 + r0 + B + 0.09f * hp.hitEnv * s.thirdSine;
         case 9: {
-            const float line = pluckedLine(hp, s.x, s.band, s.s0);
+            const float line = pluckedLine(hp, s.strike, s.bandNoise, s.bodySine);
             return 0.82f * N + U + r1 + r0 + B + 1.67f * line;
         }
         case 10:
@@ -192,7 +194,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
             return kind11Mix(voice, hp, s);
         case 12: {
             const float P = hp.percentValue;
-            const float turns = s.s1 * voice->envelopeLevel[1] * (0.31f * P + 0.075f) * (0.7f * S + 0.34f);
+            const float turns = s.secondSine * voice->envelopeLevel[1] * (0.31f * P + 0.075f) * (0.7f * S + 0.34f);
             const uint32_t offset = signedSteps(turns * 4294967296.0f);
             return 0.78f * N + U + 0.38f * (r0 + r1) +
                    hp.bodyAmount * voice->envelopeLevel[0] *
@@ -204,7 +206,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
             return N + U + r1 + r0 + B * (0.48f * (1.0f - e3) + 0.52f);
         default:  // 15
             return N + 0.4f * (r0 + r1 + U) +
-                   voice->envelopeLevel[0] * (0.55f * saturate(3.35f * s.s0) + 0.4f * saturate(3.5f * s.s1));
+                   voice->envelopeLevel[0] * (0.55f * saturate(3.35f * s.bodySine) + 0.4f * saturate(3.5f * s.secondSine));
     }
 }
 
@@ -214,19 +216,19 @@ float renderHandPercussion(const KitState* kit, Voice* voice) {
     HandPercussionRegion& hp = voice->handPercussion;
     HandSample s;
 
-    // 1: strike.
-    s.x = strike(voice);
+    // Strike.
+    s.strike = strike(voice);
 
-    // 2: noise layer.
+    // Noise layer.
     const float n = nextNoise(voice);
     hp.noiseHigh = hp.noiseHigh + hp.noiseHighCoef * (n - hp.noiseHigh);
     hp.noiseLow = hp.noiseLow + hp.noiseLowCoef * (n - hp.noiseLow);
-    s.band = hp.noiseHigh - hp.noiseLow;
-    s.N = hp.noiseAmount * hp.hitEnv * s.band;
+    s.bandNoise = hp.noiseHigh - hp.noiseLow;
+    s.noiseLayer = hp.noiseAmount * hp.hitEnv * s.bandNoise;
     hp.hiss = hp.hiss + hp.hissCoef * (n - hp.hiss);
 
-    // 3: resonators, rung through their imaginary part.
-    const float e = s.x + 105.0f * s.N / kit->rate;
+    // Resonators, rung through their imaginary part.
+    const float e = s.strike + 105.0f * s.noiseLayer / kit->rate;
     for (int k = 0; k < 4; ++k) {
         const float rc = hp.modeCoef[k][0];
         const float rs = hp.modeCoef[k][1];
@@ -234,21 +236,21 @@ float renderHandPercussion(const KitState* kit, Voice* voice) {
         const float u = hp.modeState[k][1] - hp.modeGain[k] * e;
         hp.modeState[k][0] = rc * re - rs * u;
         hp.modeState[k][1] = rs * re + rc * u;
-        s.r[k] = hp.modeState[k][0];
+        s.resonator[k] = hp.modeState[k][0];
     }
 
-    // 4: oscillators.
-    s.s0 = sineLookup(kit->sineTable, voice->partialPhase[0]);
-    s.s1 = sineLookup(kit->sineTable, voice->partialPhase[1]);
-    s.s2 = sineLookup(kit->sineTable, voice->partialPhase[2]);
-    s.B = hp.bodyAmount * voice->envelopeLevel[0] * s.s0;
-    s.U = hp.upperWeight * (s.r[2] + s.r[3]);
-    s.e3 = voice->envelopeLevel[3];
+    // Oscillators.
+    s.bodySine = sineLookup(kit->sineTable, voice->partialPhase[0]);
+    s.secondSine = sineLookup(kit->sineTable, voice->partialPhase[1]);
+    s.thirdSine = sineLookup(kit->sineTable, voice->partialPhase[2]);
+    s.body = hp.bodyAmount * voice->envelopeLevel[0] * s.bodySine;
+    s.upper = hp.upperWeight * (s.resonator[2] + s.resonator[3]);
+    s.tailEnv = voice->envelopeLevel[3];
 
-    // 5: the kind's mix.
+    // The kind's mix.
     const float y = mix(kit, voice, s);
 
-    // 6: output blend, ramps at both ends and the gate.
+    // Output blend, ramps at both ends and the gate.
     hp.outputState = hp.outputState + hp.outputCoef * (y - hp.outputState);
     float out = 0.32f * y + 0.68f * hp.outputState;
     if (voice->position < voice->attackLength) {
@@ -262,7 +264,7 @@ float renderHandPercussion(const KitState* kit, Voice* voice) {
         out = out * (static_cast<float>(left) * voice->attackInverse);
     }
 
-    // 7: advance.
+    // Advance.
     voice->partialPhase[1] += voice->partialInc[1];
     voice->partialPhase[2] += voice->partialInc[2];
     voice->envelopeLevel[0] = voice->envelopeLevel[0] * voice->envelopeCoef[0];
@@ -274,6 +276,6 @@ float renderHandPercussion(const KitState* kit, Voice* voice) {
     voice->chokeGain = voice->chokeGain * voice->chokeMultiplier;
     voice->position += 1;
 
-    // 8: saturated before the gate and the choke.
+    // Saturated before the gate and the choke.
     return voice->chokeGain * saturate(out) * hp.gate;
 }

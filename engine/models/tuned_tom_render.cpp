@@ -12,13 +12,16 @@ constexpr float EnvelopeFloor = 1e-16f;
 
 // Everything the mixes read of one sample.
 struct TomSample {
-    float n;     // white noise
-    float lo;    // low-passed noise
-    float band;  // band of noise between the two filters
-    float s0, s0x2, s1, s2, s3, s4;
-    float e0, e3;
-    float E1, E2;  // env1 and env2 times their group weights
-    float b0;      // the plain fundamental
+    float noise;      // white noise
+    float lowNoise;   // low-passed noise
+    float bandNoise;  // band of noise between the two filters
+    float fundamental;        // sine of the fundamental's phase
+    float fundamentalOctave;  // sine of twice that phase
+    float partial1, partial2, partial3, partial4;  // sines of the partials
+    float fundamentalEnv;  // env0
+    float sweepEnv;        // env3
+    float shellEnv1, shellEnv2;  // env1 and env2 times their group weights
+    float plainFundamental;      // the fundamental, enveloped and weighted
 };
 
 // sin(phase0 + pm(x)): a phase modulation of the fundamental by x turns,
@@ -38,8 +41,8 @@ void flush(float* value) {
 // Body B and shell H of models 1..15.
 void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body, float* shell) {
     TunedTomRegion& tt = voice->tunedTom;
-    const float e0 = s.e0, e3 = s.e3, E1 = s.E1, E2 = s.E2, b0 = s.b0;
-    const float s0 = s.s0, s0x2 = s.s0x2, s1 = s.s1, s2 = s.s2, s3 = s.s3, s4 = s.s4;
+    const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2, b0 = s.plainFundamental;
+    const float s0 = s.fundamental, s0x2 = s.fundamentalOctave, s1 = s.partial1, s2 = s.partial2, s3 = s.partial3, s4 = s.partial4;
     const float env1 = voice->envelopeLevel[1];
     float B = 0.0f;
     float H = 0.0f;
@@ -54,11 +57,11 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
             break;
         case 3:
             B = b0 + 0.055f * e0 * s0x2;
-            H = (0.49f * s1 + 0.23f * s2) * E1 + (0.25f * s3 - 0.16f * s4) * E2 + 0.28f * s.band * tt.beaterEnv;
+            H = (0.49f * s1 + 0.23f * s2) * E1 + (0.25f * s3 - 0.16f * s4) * E2 + 0.28f * s.bandNoise * tt.beaterEnv;
             break;
         case 4:
             B = b0 + 0.11f * e0 * s0x2 * (1.0f - e3);
-            H = (0.45f * s1 + 0.23f * s2) * E1 + (0.16f * s3 + 0.18f * s4) * E2 + 0.24f * s.lo * tt.beaterEnv;
+            H = (0.45f * s1 + 0.23f * s2) * E1 + (0.16f * s3 + 0.18f * s4) * E2 + 0.24f * s.lowNoise * tt.beaterEnv;
             break;
         case 5:
             B = b0 + 0.11f * e0 * (0.33f * s0 * s1 + 0.82f * s0x2);
@@ -80,12 +83,12 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
         }
         case 9:
             B = b0 + 0.12f * s4 * e0 * (1.0f - 0.52f * e3);
-            H = (0.45f * s1 + 0.18f * s2) * E1 + (0.28f * s3 + 0.15f * s.band * tt.beaterEnv) * E2;
+            H = (0.45f * s1 + 0.18f * s2) * E1 + (0.28f * s3 + 0.15f * s.bandNoise * tt.beaterEnv) * E2;
             break;
         case 10:
             B = b0 + 0.07f * e0 * s0x2;
             H = (0.4f * s1 + 0.25f * s2) * E1 +
-                (0.22f * s4 + 0.45f * (0.8f * absf(s0) + 0.2f) * (0.22f * s2 * s3 + 0.68f * s.band)) * E2;
+                (0.22f * s4 + 0.45f * (0.8f * absf(s0) + 0.2f) * (0.22f * s2 * s3 + 0.68f * s.bandNoise)) * E2;
             break;
         case 11:
             B = b0 + 0.1f * e0 * s0x2;
@@ -100,7 +103,7 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
         }
         case 13:
             B = e0 * (0.12f * s0x2 + 0.76f * modulatedFundamental(kit, voice, 0.043f * env1 * s2 * tt.modDepth));
-            H = (0.2f * s1 + 0.16f * s2) * E1 + (0.11f * s3 + 0.57f * s.band * tt.beaterEnv) * E2;
+            H = (0.2f * s1 + 0.16f * s2) * E1 + (0.11f * s3 + 0.57f * s.bandNoise * tt.beaterEnv) * E2;
             break;
         case 14:
             B = b0 + 0.08f * s1 * e0 * (1.0f - 0.65f * e3);
@@ -108,13 +111,13 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
             break;
         case 15:
             B = e0 * (0.76f * s0 + 0.1f * s0x2);
-            H = (0.46f * s1 + 0.17f * s2) * E1 + (0.18f * s3 + 0.11f * s4) * E2 + 0.31f * s.lo * tt.beaterEnv;
+            H = (0.46f * s1 + 0.17f * s2) * E1 + (0.18f * s3 + 0.11f * s4) * E2 + 0.31f * s.lowNoise * tt.beaterEnv;
             break;
         default:
             break;
     }
     if (tt.clickLevel > 0.0f) {
-        tt.clickState[0] += tt.clickFilterCoef[0] * (s.n - tt.clickState[0]);
+        tt.clickState[0] += tt.clickFilterCoef[0] * (s.noise - tt.clickState[0]);
         tt.clickState[1] += tt.clickFilterCoef[1] * (tt.clickState[0] - tt.clickState[1]);
         tt.clickState[2] += tt.clickFilterCoef[2] * (tt.clickState[1] - tt.clickState[2]);
         H += tt.clickLevel * tt.clickEnv * (tt.clickState[1] - tt.clickState[2]);
@@ -152,7 +155,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     } else if (restrike) {
         x = variant == 12 ? 0.72f : (variant == 14 ? 0.43f : 0.54f);
     }
-    const float d = s.band * tt.beaterEnv * (0.29f * tt.snapWeight + 0.18f);
+    const float d = s.bandNoise * tt.beaterEnv * (0.29f * tt.snapWeight + 0.18f);
     const float driveA = x + 22.0f * (1.0f - voice->envelopeCoef[1]) * d;
     const float driveB = x + 13.0f * (1.0f - voice->envelopeCoef[2]) * d;
     const float reA = stepResonator(tt.resonatorA, tt.resonatorACoef, driveA);
@@ -179,14 +182,14 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
         mB = 0.39f;
     }
 
-    const float e0 = s.e0, e3 = s.e3, E1 = s.E1, E2 = s.E2;
+    const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2;
     float B = tt.gate * mA * e0 *
-              (0.11f * s.s0x2 + 0.74f * modulatedFundamental(kit, voice, 0.072f * s.s1 * e3 * tt.modDepth));
-    float H = (0.15f * s.s3 + 0.1f * s.s4) * E2 + E1 * (0.19f * s.s2 + mB * s.s1);
+              (0.11f * s.fundamentalOctave + 0.74f * modulatedFundamental(kit, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
+    float H = (0.15f * s.partial3 + 0.1f * s.partial4) * E2 + E1 * (0.19f * s.partial2 + mB * s.partial1);
     if (tt.model == 16) {
-        B += 0.14f * s.s0 * e0 * tt.rise * (1.0f - e3);
+        B += 0.14f * s.fundamental * e0 * tt.rise * (1.0f - e3);
     } else {
-        H += 0.27f * (s.s0 * s.s2 + 0.6f * s.s3) * E1 * tt.snapWeight;
+        H += 0.27f * (s.fundamental * s.partial2 + 0.6f * s.partial3) * E1 * tt.snapWeight;
     }
     H = tt.gate * H + tt.resonatorAWeight * reA + tt.resonatorBWeight * reB;
     *body = B;
@@ -194,7 +197,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
 }
 
 float beater(const TunedTomRegion& tt, const TomSample& s, float k1, float k2) {
-    const float lo = s.lo, band = s.band, n = s.n, sw = tt.snapWeight;
+    const float lo = s.lowNoise, band = s.bandNoise, n = s.noise, sw = tt.snapWeight;
     switch (tt.variant) {
         case 0:
             return 0.42f * lo + 0.26f * k1;
@@ -249,9 +252,9 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
             return y * tt.gate;
         case 3:
             tt.styleState += tt.styleCoef * (y - tt.styleState);
-            return y + (0.075f * s.e0 * s.s0x2 * a + (1.45f * a + 0.35f) * (y - tt.styleState));
+            return y + (0.075f * s.fundamentalEnv * s.fundamentalOctave * a + (1.45f * a + 0.35f) * (y - tt.styleState));
         case 4:
-            return y + voice->envelopeLevel[2] * (0.25f * s.s3 + 0.13f * s.s4) * a * (1.0f - s.e3);
+            return y + voice->envelopeLevel[2] * (0.25f * s.partial3 + 0.13f * s.partial4) * a * (1.0f - s.sweepEnv);
         case 6: {
             float u = y * (1.0f + 0.9f * a);
             if (u > 0.68f) {
@@ -291,28 +294,28 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
     const float* sine = kit->sineTable;
 
     TomSample s;
-    s.s0 = sineLookup(sine, voice->partialPhase[0]);
-    s.s0x2 = sineLookup(sine, voice->partialPhase[0] * 2u);
-    s.s1 = sineLookup(sine, voice->partialPhase[1]);
-    s.s2 = sineLookup(sine, voice->partialPhase[2]);
-    s.s3 = sineLookup(sine, voice->partialPhase[3]);
-    s.s4 = sineLookup(sine, voice->extraPhase[0]);
+    s.fundamental = sineLookup(sine, voice->partialPhase[0]);
+    s.fundamentalOctave = sineLookup(sine, voice->partialPhase[0] * 2u);
+    s.partial1 = sineLookup(sine, voice->partialPhase[1]);
+    s.partial2 = sineLookup(sine, voice->partialPhase[2]);
+    s.partial3 = sineLookup(sine, voice->partialPhase[3]);
+    s.partial4 = sineLookup(sine, voice->extraPhase[0]);
 
-    // 1: noise and its two filters.
-    s.n = noiseBipolar(noiseNext(&voice->noiseState));
-    tt.noiseHigh += tt.noiseHighCoef * (s.n - tt.noiseHigh);
-    tt.noiseLow += tt.noiseLowCoef * (s.n - tt.noiseLow);
-    s.lo = tt.noiseLow;
-    s.band = tt.noiseHigh - tt.noiseLow;
+    // Noise and its two filters.
+    s.noise = noiseBipolar(noiseNext(&voice->noiseState));
+    tt.noiseHigh += tt.noiseHighCoef * (s.noise - tt.noiseHigh);
+    tt.noiseLow += tt.noiseLowCoef * (s.noise - tt.noiseLow);
+    s.lowNoise = tt.noiseLow;
+    s.bandNoise = tt.noiseHigh - tt.noiseLow;
 
-    // 2: envelope values before this sample's decay.
-    s.E1 = voice->envelopeLevel[1] * tt.shellWeight1;
-    s.E2 = voice->envelopeLevel[2] * tt.shellWeight2;
-    s.e0 = voice->envelopeLevel[0];
-    s.e3 = voice->envelopeLevel[3];
-    s.b0 = 0.79f * s.s0 * s.e0 * tt.fundamentalLevel;
+    // Envelope values before this sample's decay.
+    s.shellEnv1 = voice->envelopeLevel[1] * tt.shellWeight1;
+    s.shellEnv2 = voice->envelopeLevel[2] * tt.shellWeight2;
+    s.fundamentalEnv = voice->envelopeLevel[0];
+    s.sweepEnv = voice->envelopeLevel[3];
+    s.plainFundamental = 0.79f * s.fundamental * s.fundamentalEnv * tt.fundamentalLevel;
 
-    // 3: body and shell.
+    // Body and shell.
     float B;
     float H;
     if (tt.model == 16 || tt.model == 17) {
@@ -321,7 +324,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
         mixModel(kit, voice, s, &B, &H);
     }
 
-    // 4: re-strike.
+    // Re-strike.
     if (tt.restrikesLeft != 0 && voice->position == tt.restrikeAt) {
         tt.beaterPhase1 = 0u;
         tt.beaterPhase2 = 0u;
@@ -331,19 +334,19 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
         tt.restrikeAt = voice->position + tt.restrikeInterval;
     }
 
-    // 5, 6: beater and sum.
+    // Beater and sum.
     const float k1 = sineLookup(sine, tt.beaterPhase1);
     const float k2 = sineLookup(sine, tt.beaterPhase2);
     const float K = beater(tt, s, k1, k2);
     float y = H + B + K * tt.beaterLevel * tt.beaterEnv;
 
-    // 7, 8: colouring and crush.
+    // Colouring and crush.
     y = applyStyle(voice, s, y);
     if (tt.model == 11 || tt.style == 5) {
         y = applyCrush(tt, y);
     }
 
-    // 9: advance envelopes and phases; the sweep follows e3 before its decay.
+    // Advance envelopes and phases; the sweep follows e3 before its decay.
     tt.beaterEnv *= tt.beaterEnvCoef;
     for (int k = 0; k < 4; ++k) {
         voice->envelopeLevel[k] *= voice->envelopeCoef[k];
@@ -353,7 +356,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
     tt.beaterPhase2 += tt.beaterIncrement2;
     tt.lfoPhase += tt.lfoIncrement;
     for (int k = 0; k < 4; ++k) {
-        const int32_t sweep = static_cast<int32_t>(voice->sweepDepth[k] * s.e3);
+        const int32_t sweep = static_cast<int32_t>(voice->sweepDepth[k] * s.sweepEnv);
         voice->partialPhase[k] += voice->partialInc[k] + static_cast<uint32_t>(sweep);
     }
     flush(&tt.beaterEnv);
@@ -362,7 +365,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
         flush(&voice->envelopeLevel[k]);
     }
 
-    // 10: choke, attack ramp, position.
+    // Choke, attack ramp, position.
     voice->chokeGain *= voice->chokeMultiplier;
     if (voice->position < voice->attackLength) {
         y *= static_cast<float>(voice->position) * voice->attackInverse;
