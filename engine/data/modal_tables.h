@@ -48,6 +48,33 @@ constexpr int ModalPatternLast = 6;
 // ModalStrikeRows holds models 10..16: index with model - ModalStrikeModelFirst.
 constexpr int ModalStrikeModelFirst = 10;
 
+// Models whose signal path differs from the plain sum of modes.
+constexpr int ModalNoisyModel = 2;          // noise rings the modes and rides on their sum
+constexpr int ModalToneModel = 3;           // a low-passed strike beside the modes
+constexpr int ModalSoftNoiseModel = 4;
+constexpr int ModalDoubleStrikeModel = 5;   // a second, weaker impulse after the first
+constexpr int ModalBentToneModel = 6;       // a bent auxiliary tone, strong
+constexpr int ModalSoftBentToneModel = 7;   // the same tone, weaker, with more noise
+constexpr int ModalWaveguideModel = 8;      // a plucked body on a decimated delay line
+constexpr int ModalAllpassWaveguideModel = 9;  // the same with two allpasses in the loop
+constexpr int ModalSlowingModel = 10;       // strikes that spread apart
+constexpr int ModalRattleModel = 11;        // alternating, strongly jittered strikes
+constexpr int ModalAcceleratingModel = 12;  // strikes that close up, a long noise tail
+constexpr int ModalPairToneModel = 13;
+constexpr int ModalDeepBendModel = 14;      // a deeply bent tone and its second harmonic
+constexpr int ModalFmModel = 15;            // a frequency-modulated carrier
+constexpr int ModalRollModel = 16;          // a rattle with its own strike row
+
+// Strike patterns: the single stroke (0), the soft stroke (darker tone,
+// longer burst), the flam, the closing train, three strikes, the damped
+// stroke (a shortened length) and the roll.
+constexpr int ModalSoftPattern = 1;
+constexpr int ModalFlamPattern = 2;
+constexpr int ModalClosingPattern = 3;
+constexpr int ModalTriplePattern = 4;
+constexpr int ModalDampedPattern = 5;
+constexpr int ModalRollPattern = 6;
+
 // Indexed by kit design 0..203; the designs that are no program keep zero rows.
 extern const ModalRow ModalRows[204];
 

@@ -44,6 +44,40 @@ constexpr int TomModelLast = 17;
 constexpr int TomVariantLast = 15;
 constexpr int TomStyleLast = 7;
 
+// Models that change the signal path: a noise click on the two low toms,
+// the sample-and-hold crush, and the two shell-resonator models (16 adds the
+// rising fundamental to the body, 17 a ring-modulated shell).
+constexpr int TomClickModel = 7;
+constexpr int TomCrushModel = 11;
+constexpr int TomShellModelFirst = 16;
+constexpr int TomRisingShellModel = 16;
+
+inline bool tomHasShell(int model) {
+    return model >= TomShellModelFirst && model <= TomModelLast;
+}
+
+// Variants that strike again: two or three more strikes, or one more on a
+// hard hit; on the shell models, the variants that set the shell's ring,
+// its restrike and its gate.
+constexpr int TomTripleRestrikeVariant = 5;
+constexpr int TomDoubleRestrikeVariant = 11;
+constexpr int TomHardRestrikeVariantA = 2;
+constexpr int TomHardRestrikeVariantB = 9;
+constexpr int TomLooseShellVariant = 12;   // long ring, slow rise, restrikes partial 1
+constexpr int TomMediumShellVariant = 13;
+constexpr int TomGatedShellVariant = 14;   // short ring behind a closing gate
+constexpr int TomBrightShellVariant = 15;
+
+// The colourings a row's style byte selects.
+constexpr int TomStylePlain = 0;
+constexpr int TomStyleDrive = 1;      // saturated low-pass blend
+constexpr int TomStyleGate = 2;       // closing gate
+constexpr int TomStyleBright = 3;     // high-pass lift and octave
+constexpr int TomStyleOvertones = 4;  // partials 3 and 4 after the sweep
+constexpr int TomStyleCrush = 5;      // sample-and-hold crush only
+constexpr int TomStyleFold = 6;       // wave folding
+constexpr int TomStyleDark = 7;       // low-pass blend and a shorter decay
+
 // Indexed by kit design 0..203; the designs that are no program keep zero rows.
 extern const TomRow TomRows[204];
 

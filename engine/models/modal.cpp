@@ -28,11 +28,12 @@ int32_t modalSlotOfPad(uint32_t pad) {
 // Models 11 and 16 alternate the polarity of their strikes and jitter their
 // heights and gaps strongly.
 bool isRattleModel(int32_t model) {
-    return model == 11 || model == 16;
+    return model == ModalRattleModel || model == ModalRollModel;
 }
 
 bool hasStrikeRow(int32_t model) {
-    return model == 10 || model == 11 || model == 12 || model == 16;
+    return model == ModalSlowingModel || model == ModalRattleModel || model == ModalAcceleratingModel ||
+           model == ModalRollModel;
 }
 
 float nextModalNoise(ModalRegion* modal) {
@@ -49,16 +50,16 @@ struct StrikeTrain {
 StrikeTrain strikeTrainOf(int32_t model, int32_t pattern, float amount, float colour) {
     StrikeTrain train = {1, 19.0f * amount + 10.0f, 1.0f, 0.63f};
     switch (pattern) {
-        case 2:
+        case ModalFlamPattern:
             train = {2, 25.0f * amount + 14.0f, 0.69f, 1.3f};
             break;
-        case 3:
+        case ModalClosingPattern:
             train = {static_cast<int32_t>(2.5f * amount) + 3, 45.0f * amount + 27.0f, 1.0f, 0.11f * colour + 0.59f};
             break;
-        case 4:
+        case ModalTriplePattern:
             train = {3, 12.0f * amount + 10.0f, 0.49f, 1.39f};
             break;
-        case 6:
+        case ModalRollPattern:
             train = {static_cast<int32_t>(5.0f * amount) + 4, 12.0f * colour + 13.0f, 0.48f, 0.96f};
             break;
         default:
@@ -150,7 +151,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
         clampf(0.28f * v + 0.0076f * static_cast<float>(entry.snapBias) + 0.31f * (snap - 0.42f), 0.08f, 1.0f);
     const float M = clampf(0.43f * (metal - 0.25f) + 0.58f * S + 0.16f, 0.08f, 1.0f);
     // Pattern 1 is the soft stroke: a darker tone filter and a longer burst.
-    const float S1 = pattern == 1 ? 0.68f * S : S;
+    const float S1 = pattern == ModalSoftPattern ? 0.68f * S : S;
     const float A = static_cast<float>(entry.amount) / 100.0f;
     const float K = static_cast<float>(entry.colour) / 100.0f;
     modal->model = model;
@@ -163,7 +164,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     modal->burstCoef = decayPerSample(0.011f * (1.0f - S1) + 0.0028f, rate);
     modal->transientCoef = decayPerSample(0.018f * K + 0.005f, rate);
-    const float noiseSeconds = model == 12 ? 0.09f * K + 0.079f : 0.04f * K + 0.017f;
+    const float noiseSeconds = model == ModalAcceleratingModel ? 0.09f * K + 0.079f : 0.04f * K + 0.017f;
     modal->noiseEnvCoef = decayPerSample(noiseSeconds, rate);
 
     // One draw of the kit's noise seeds the voice's own generator (never 0).
@@ -191,14 +192,14 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     const float overtone = 0.3f * A + 1.32f;
     modal->harmonicFade = clampf((0.44f * rate - 3.0f * overtone * f) / (0.1f * rate), 0.0f, 1.0f);
-    modal->bendDepth = model == 14 ? 1.95f * K + 0.48f : 0.3f * S1 + 0.1f;
-    modal->bendCoef = model == 15 ? decayPerSample(0.18f, rate) : decayPerSample(0.04f * A + 0.026f, rate);
+    modal->bendDepth = model == ModalDeepBendModel ? 1.95f * K + 0.48f : 0.3f * S1 + 0.1f;
+    modal->bendCoef = model == ModalFmModel ? decayPerSample(0.18f, rate) : decayPerSample(0.04f * A + 0.026f, rate);
     modal->auxIncrement[0] = bandStep(f, kit->rate, kit->phasePerHz);
     modal->auxIncrement[1] = bandStep(overtone * f, kit->rate, kit->phasePerHz);
     modal->auxCoef = decayPerSample(T, rate);
     modal->secondImpulseAt = (0.022f * A + 0.011f) * rate;
 
-    if (model == 8 || model == 9) {
+    if (model == ModalWaveguideModel || model == ModalAllpassWaveguideModel) {
         setupWaveguide(kit, modal, f, T, A, S1);
     }
 
@@ -206,7 +207,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     float lengthSeconds =
         1.58f * T + train.intervalMs / 1000.0f * static_cast<float>(train.strikes) * 1.6f + 0.025f;
-    if (pattern == 5) {
+    if (pattern == ModalDampedPattern) {
         lengthSeconds = minf(lengthSeconds, 0.3f * T + 0.049f);
     }
     voice->length = static_cast<int32_t>(lengthSeconds * rate) + 1;
@@ -250,11 +251,11 @@ float strikeImpulse(ModalRegion* modal, int32_t position) {
         const float jitter = rattle ? 0.67f : 0.06f;
         const float interval = static_cast<float>(modal->pulseInterval);
         modal->nextPulse = position + static_cast<int32_t>(maxf(2.0f, (1.0f + jitter * z) * interval));
-        if (model == 12) {
+        if (model == ModalAcceleratingModel) {
             modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.947f * interval));
-        } else if (model == 10) {
+        } else if (model == ModalSlowingModel) {
             modal->pulseInterval += static_cast<int32_t>(0.082f * interval);
-        } else if (modal->pattern == 3) {
+        } else if (modal->pattern == ModalClosingPattern) {
             modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.73f * interval));
         }
     }
@@ -318,7 +319,7 @@ float waveguideTone(ModalRegion* modal, float x, float band) {
         const int32_t r2 = r == 0 ? ModalDelayLineSize - 1 : r - 1;
         const float dl = line[r] + modal->delayFraction * (line[r2] - line[r]);
         float w = dl + modal->loopBlend * (modal->delayCurrent - dl);
-        if (modal->model == 9) {
+        if (modal->model == ModalAllpassWaveguideModel) {
             float* s = modal->allpassState;
             const float u = w - modal->allpassCoef * s[0];
             const float w1 = s[0] + modal->allpassCoef * u;
@@ -345,32 +346,32 @@ float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, fl
                 float sum) {
     const float* sine = kit->sineTable;
     switch (modal->model) {
-        case 2:
+        case ModalNoisyModel:
             return click + 0.93f * sum + noise * (0.55f * sum + 1.0f);
-        case 3:
+        case ModalToneModel:
             modal->toneState += modal->bandLowCoef * (x - modal->toneState);
             return noise + click + 0.89f * sum + 0.38f * modal->toneState;
-        case 4:
+        case ModalSoftNoiseModel:
             return 0.55f * noise + click + sum;
-        case 6:
-        case 7: {
+        case ModalBentToneModel:
+        case ModalSoftBentToneModel: {
             advanceBentAux(modal, bentAuxStep(modal));
             const float a = modal->auxEnv * sineLookup(sine, modal->auxPhase[0]);
-            if (modal->model == 6) {
+            if (modal->model == ModalBentToneModel) {
                 return 0.78f * noise + click + 0.78f * sum + 0.36f * a;
             }
             return 1.35f * noise + click + 0.66f * sum + 0.13f * a;
         }
-        case 8:
-        case 9: {
+        case ModalWaveguideModel:
+        case ModalAllpassWaveguideModel: {
             const float tone = waveguideTone(modal, x, band);
-            return noise + 0.72f * click + sum + tone * (modal->model == 9 ? 1.35f : 1.82f);
+            return noise + 0.72f * click + sum + tone * (modal->model == ModalAllpassWaveguideModel ? 1.35f : 1.82f);
         }
-        case 13: {
+        case ModalPairToneModel: {
             const float o = pairTone(kit, modal);
             return click + 0.5f * sum + 0.52f * modal->auxEnv * (o - 0.6f * modal->toneState);
         }
-        case 14: {
+        case ModalDeepBendModel: {
             const float step = bentAuxStep(modal);
             advanceBentAux(modal, step);
             // The second harmonic's level comes from the unlimited step.
@@ -379,11 +380,11 @@ float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, fl
             const float a14 = 0.61f * modal->auxEnv * (0.75f * sineLookup(sine, p0) + h * sineLookup(sine, 2u * p0));
             return noise + click + 0.52f * sum + a14;
         }
-        case 15: {
+        case ModalFmModel: {
             const uint32_t carrier = fmCarrierPhase(kit, modal);
             return noise + click + 0.81f * sum + 0.31f * modal->auxEnv * sineLookup(sine, carrier);
         }
-        default:  // 1, 5, 10, 11, 12, 16
+        default:  // the plain, double-strike, slowing, rattle, accelerating and roll models
             return noise + click + sum;
     }
 }
@@ -396,7 +397,7 @@ float renderModal(const KitState* kit, Voice* voice) {
     const int32_t position = voice->position;
 
     float x = strikeImpulse(modal, position);
-    if (model == 5 && position == static_cast<int32_t>(modal->secondImpulseAt)) {
+    if (model == ModalDoubleStrikeModel && position == static_cast<int32_t>(modal->secondImpulseAt)) {
         x += 0.13f * modal->amountA + 0.11f;
     }
 
@@ -409,9 +410,9 @@ float renderModal(const KitState* kit, Voice* voice) {
     const float noise = modal->noiseEnv * modal->noiseLevel * band;
 
     float excitation = x;
-    if (model == 2 || model == 15) {
+    if (model == ModalNoisyModel || model == ModalFmModel) {
         excitation += 0.021f * noise;
-    } else if (model == 12) {
+    } else if (model == ModalAcceleratingModel) {
         excitation += 0.044f * noise;
     }
     const float sum = sumOfModes(modal, excitation);

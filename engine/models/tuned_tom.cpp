@@ -82,13 +82,13 @@ void setUpShellResonators(const KitState* kit, Voice* voice, const TomHit& hit) 
 
     float k = 0.0085f;
     float q = 0.059f;
-    if (variant == 12) {
+    if (variant == TomLooseShellVariant) {
         k = 0.027f;
         q = 0.095f;
-    } else if (variant == 13) {
+    } else if (variant == TomMediumShellVariant) {
         k = 0.0145f;
         q = 0.074f;
-    } else if (variant == 14) {
+    } else if (variant == TomGatedShellVariant) {
         k = 0.0062f;
         q = 0.036f;
     }
@@ -102,12 +102,12 @@ void setUpShellResonators(const KitState* kit, Voice* voice, const TomHit& hit) 
     phasorResonatorTuneInBand(&tt.resonatorBCoef[0], &tt.resonatorBCoef[1], kit->sineTable,
                               TomResonatorHz[hit.tom][1] * p, kit->phasePerHz, 0.64f * q * hit.decayScale, rate);
 
-    const float riseHz = variant == 12 ? 15.0f : (variant == 13 ? 32.0f : 77.0f);
+    const float riseHz = variant == TomLooseShellVariant ? 15.0f : (variant == TomMediumShellVariant ? 32.0f : 77.0f);
     tt.riseCoef = onePoleCoefficient(riseHz, kit->invRate);
     tt.rise = 0.0f;
     tt.resonatorBWeight = (0.68f * v + 0.4f) * (0.28f * S + 0.2f + 0.34f * M);
     tt.resonatorAWeight = (0.54f * v + 0.57f) * (0.44f * S + 0.36f + 0.21f * M);
-    if (variant == 14) {
+    if (variant == TomGatedShellVariant) {
         tt.gateHold = static_cast<int32_t>(hit.decayScale * (0.052f - 0.021f * v) * rate);
         tt.gateCoef = decayPerSample(0.014f * (1.0f - v) + 0.045f, rate);
     }
@@ -119,11 +119,11 @@ void setUpRestrikes(const KitState* kit, Voice* voice, const TomHit& hit) {
     TunedTomRegion& tt = voice->tunedTom;
     const int variant = tt.variant;
     const float rate = kit->rate;
-    if (variant == 11 || variant == 5) {
-        tt.restrikesLeft = variant == 11 ? 2 : 3;
+    if (variant == TomDoubleRestrikeVariant || variant == TomTripleRestrikeVariant) {
+        tt.restrikesLeft = variant == TomDoubleRestrikeVariant ? 2 : 3;
         tt.restrikeInterval =
             static_cast<int32_t>(rate * (0.002f * hit.drawA + 0.0051f * (1.0f - hit.snapAmount) + 0.0038f));
-    } else if ((variant == 2 || variant == 9) && hit.velocity > 0.65f) {
+    } else if ((variant == TomHardRestrikeVariantA || variant == TomHardRestrikeVariantB) && hit.velocity > 0.65f) {
         tt.restrikesLeft = 1;
         tt.restrikeInterval =
             static_cast<int32_t>(rate * (0.002f * hit.drawA + 0.008f * (1.0f - hit.snapAmount) + 0.007f));
@@ -163,7 +163,7 @@ TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow
         (1.0f + 0.023f * drift * hit.drawA) * noteHz(row.note[tom]) * fastExp((2.0f * tune - 1.0f) * Ln2);
 
     float T0 = (0.1f * v + 0.95f) * static_cast<float>(row.decayMs[tom]) / 1000.0f * hit.decayScale;
-    if (row.style == 7) {
+    if (row.style == TomStyleDark) {
         T0 = T0 * (1.0f - 0.37f * hit.styleAmount);
     }
     hit.fundamentalSeconds = T0;
@@ -219,7 +219,7 @@ void setUpEnvelopes(const KitState* kit, Voice* voice, const TomModelRow& model,
     voice->envelopeCoef[3] = decayPerSample(
         (1.17f - 0.07f * tomIndex(hit)) * (0.55f * hit.tension + 0.75f) * model.sweepMs / 1000.0f, rate);
 
-    if (tt.model == 7 && hit.tom <= 1) {
+    if (tt.model == TomClickModel && hit.tom <= 1) {
         tt.clickLevel = (0.32f * v + 0.74f) * (0.14f * M + 0.19f);
         tt.clickEnv = 1.0f;
         tt.clickFilterCoef[0] = onePoleCoefficient(M * 80.0f + 1.15f * f + 270.0f, kit->invRate);
@@ -318,7 +318,7 @@ void setUpPanLevelSend(const KitState* kit, Voice* voice, const TomRow& row, con
     const float level = (0.53f * v + 0.47f) * v * (0.79f - 0.018f * tomF);
     voice->gainL = level * (1.0f - maxf(pan, 0.0f));
     voice->gainR = level * (1.0f + minf(pan, 0.0f));
-    const float styleSend = row.style == 4 ? 1.45f : (row.style == 3 ? 0.67f : 1.0f);
+    const float styleSend = row.style == TomStyleOvertones ? 1.45f : (row.style == TomStyleBright ? 0.67f : 1.0f);
     voice->send = (0.06f * tomF + 0.0037f * spread + 0.27f) * styleSend;
     const int32_t faction = kit->faction;
     if (faction == 0 || faction == 5 || faction == 7 || faction == 8) {
@@ -366,7 +366,7 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
     setUpPartials(kit, voice, model, hit);
     setUpBeater(kit, voice, variant, hit);
     setUpStyle(kit, voice, hit);
-    if (voice->tunedTom.model == 16 || voice->tunedTom.model == 17) {
+    if (tomHasShell(voice->tunedTom.model)) {
         setUpShellResonators(kit, voice, hit);
     } else {
         setUpRestrikes(kit, voice, hit);

@@ -2,6 +2,7 @@
 // mix (or the shell resonators of models 16 and 17), re-strikes, the
 // beater, the style colouring, the crush stage, then the envelope and
 // phase advance. Envelopes are read before this sample's decay.
+#include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/tuned_tom.h"
@@ -153,7 +154,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     if (voice->position == 0) {
         x = 1.0f;
     } else if (restrike) {
-        x = variant == 12 ? 0.72f : (variant == 14 ? 0.43f : 0.54f);
+        x = variant == TomLooseShellVariant ? 0.72f : (variant == TomGatedShellVariant ? 0.43f : 0.54f);
     }
     const float d = s.bandNoise * tt.beaterEnv * (0.29f * tt.snapWeight + 0.18f);
     const float driveA = x + 22.0f * (1.0f - voice->envelopeCoef[1]) * d;
@@ -164,20 +165,20 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
 
     float mA = 0.7f * tt.rise + 0.3f;
     float mB = 0.39f;
-    if (variant == 12) {
+    if (variant == TomLooseShellVariant) {
         if (restrike) {
             voice->partialPhase[1] = 0u;
             voice->envelopeLevel[1] = minf(voice->envelopeLevel[1] + 0.43f, 1.0f);
         }
         mA = 0.87f * tt.rise + 0.13f;
         mB = 0.56f;
-    } else if (variant == 14) {
+    } else if (variant == TomGatedShellVariant) {
         mA = 0.6f;
         mB = 0.39f;
         if (voice->position >= tt.gateHold) {
             tt.gate *= tt.gateCoef;
         }
-    } else if (variant == 15) {
+    } else if (variant == TomBrightShellVariant) {
         mA = 0.39f * tt.rise + 0.61f;
         mB = 0.39f;
     }
@@ -186,7 +187,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     float B = tt.gate * mA * e0 *
               (0.11f * s.fundamentalOctave + 0.74f * modulatedFundamental(kit, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
     float H = (0.15f * s.partial3 + 0.1f * s.partial4) * E2 + E1 * (0.19f * s.partial2 + mB * s.partial1);
-    if (tt.model == 16) {
+    if (tt.model == TomRisingShellModel) {
         B += 0.14f * s.fundamental * e0 * tt.rise * (1.0f - e3);
     } else {
         H += 0.27f * (s.fundamental * s.partial2 + 0.6f * s.partial3) * E1 * tt.snapWeight;
@@ -240,22 +241,22 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
     TunedTomRegion& tt = voice->tunedTom;
     const float a = tt.styleAmount;
     switch (tt.style) {
-        case 1: {
+        case TomStyleDrive: {
             tt.styleState += tt.styleCoef * (y - tt.styleState);
             const float u = (0.6f * a + 0.83f) * tt.styleState + 0.09f * a * (tt.styleState * tt.styleState);
             return y * (1.0f - 0.77f * a) + 0.82f * a * saturate(u);
         }
-        case 2:
+        case TomStyleGate:
             if (voice->position >= tt.gateHold) {
                 tt.gate *= tt.gateCoef;
             }
             return y * tt.gate;
-        case 3:
+        case TomStyleBright:
             tt.styleState += tt.styleCoef * (y - tt.styleState);
             return y + (0.075f * s.fundamentalEnv * s.fundamentalOctave * a + (1.45f * a + 0.35f) * (y - tt.styleState));
-        case 4:
+        case TomStyleOvertones:
             return y + voice->envelopeLevel[2] * (0.25f * s.partial3 + 0.13f * s.partial4) * a * (1.0f - s.sweepEnv);
-        case 6: {
+        case TomStyleFold: {
             float u = y * (1.0f + 0.9f * a);
             if (u > 0.68f) {
                 u = 0.68f - 0.55f * (u - 0.68f);
@@ -265,10 +266,10 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
             }
             return y * (1.0f - 0.68f * a) + 0.72f * a * u;
         }
-        case 7:
+        case TomStyleDark:
             tt.styleState += tt.styleCoef * (y - tt.styleState);
             return y * (1.0f - 0.78f * a) + 0.78f * a * tt.styleState;
-        default:  // 0 and 5 colour nothing here
+        default:  // TomStylePlain and TomStyleCrush colour nothing here
             return y;
     }
 }
@@ -283,7 +284,7 @@ float applyCrush(TunedTomRegion& tt, float y) {
         tt.crushLeft = tt.crushHold;
     }
     tt.crushLeft -= 1;
-    const float m = tt.model == 11 ? 0.3f * a + 0.53f : 0.74f * a;
+    const float m = tt.model == TomCrushModel ? 0.3f * a + 0.53f : 0.74f * a;
     return y + m * (tt.crushHeld - y);
 }
 
@@ -318,7 +319,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
     // Body and shell.
     float B;
     float H;
-    if (tt.model == 16 || tt.model == 17) {
+    if (tomHasShell(tt.model)) {
         mixShell(kit, voice, s, &B, &H);
     } else {
         mixModel(kit, voice, s, &B, &H);
@@ -329,7 +330,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
         tt.beaterPhase1 = 0u;
         tt.beaterPhase2 = 0u;
         tt.restrikesLeft -= 1;
-        const float lift = tt.variant == 5 ? 0.3f : (tt.variant == 11 ? 0.25f : 0.22f);
+        const float lift = tt.variant == TomTripleRestrikeVariant ? 0.3f : (tt.variant == TomDoubleRestrikeVariant ? 0.25f : 0.22f);
         tt.beaterEnv = minf(1.0f, tt.beaterEnv + lift);
         tt.restrikeAt = voice->position + tt.restrikeInterval;
     }
@@ -342,7 +343,7 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
 
     // Colouring and crush.
     y = applyStyle(voice, s, y);
-    if (tt.model == 11 || tt.style == 5) {
+    if (tt.model == TomCrushModel || tt.style == TomStyleCrush) {
         y = applyCrush(tt, y);
     }
 
