@@ -55,6 +55,47 @@ constexpr int ClapModelFirst = 1;
 constexpr int ClapModelLast = 13;
 constexpr int SnareClapVariantLast = 11;
 
+// Snare models whose signal path differs: a slow follower of the noise
+// envelope, a snap-shaped first envelope, crushed noise, a gated burst
+// train, and a second full stroke that brings up the noise.
+constexpr int SnareFollowerModel = 2;
+constexpr int SnareSnapModel = 4;
+constexpr int SnareCrushModel = 7;
+constexpr int SnareGatedBurstModel = 8;
+constexpr int SnareDoubleStrokeModel = 11;
+constexpr int SnareDeepFollowerModel = 14;
+
+// Clap models whose signal path differs: widened hand gaps and a full tail,
+// a resonant band filter, burst trains (model 6 gated, 12 with five bursts)
+// and a swell into the last strike.
+constexpr int ClapWideModel = 2;
+constexpr int ClapResonantModel = 3;
+constexpr int ClapBurstModel = 4;
+constexpr int ClapGatedBurstModel = 6;
+constexpr int ClapLongBurstModel = 12;
+constexpr int ClapSwellModel = 13;
+
+// The clap models with a body resonator (ClapBodyMix[model - 1]).
+inline bool clapHasBody(int model) {
+    return model == 1 || model == ClapWideModel || model == ClapBurstModel || model == 5 ||
+           model == ClapGatedBurstModel;
+}
+
+// The small decimated comb, on either kind.
+constexpr int SnareClapCombModel = 9;
+
+// Variants that change the strikes or the signal path: velocity-shaped
+// strikes, a late extra strike, a three-stroke flam, the noise crush, the
+// long and the short burst gate, a soft first stroke and a drag.
+constexpr int SnareClapVelocityVariant = 1;
+constexpr int SnareClapLateStrikeVariant = 2;
+constexpr int SnareClapFlamVariant = 3;
+constexpr int SnareClapCrushVariant = 4;
+constexpr int SnareClapLongGateVariant = 5;
+constexpr int SnareClapShortGateVariant = 6;
+constexpr int SnareClapSoftFirstVariant = 7;
+constexpr int SnareClapDragVariant = 8;
+
 // Indexed by kit design 0..203; the designs that are no program keep zero rows.
 extern const SnareClapRow SnareClapRows[204];
 

@@ -80,7 +80,7 @@ void setupClap(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& row
     sc->pitchSweep = 0.09f;
     sc->airLevel = (0.78f + 0.28f * kit->macros[MacroSpace]) * m.airScale;
 
-    if (model == 1 || model == 2 || model == 4 || model == 5 || model == 6) {
+    if (clapHasBody(model)) {
         sc->bodyMix = ClapBodyMix[model - 1];
         sc->bodySmoothCoef = onePoleCoefficient(2700.0f + 1550.0f * sc->brightness, kit->invRate);
         sc->bodyFreq =
@@ -93,21 +93,21 @@ void setupClap(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& row
     float t = 0.0f;
     for (int k = 1; k <= 3 && row.clapGapMs[k - 1] != 0; ++k) {
         const float gap = static_cast<float>(row.clapGapMs[k - 1]);
-        t += model == 2 ? 5.64f + 0.53f * gap : gap;
+        t += model == ClapWideModel ? 5.64f + 0.53f * gap : gap;
         float level = baseLevels[k] * (k <= 2 ? 0.74f + 0.26f * v : 1.0f);
-        if (variant == 3 && k == 1) {
+        if (variant == SnareClapFlamVariant && k == 1) {
             level *= 0.6f;
         }
-        if (variant == 6) {
+        if (variant == SnareClapShortGateVariant) {
             level *= 0.82f;
         }
-        if (variant == 1) {
+        if (variant == SnareClapVelocityVariant) {
             level *= 0.86f + 0.2f * v;
         }
         addStrike(sc, t, level, rate);
     }
-    if (variant == 2 || variant == 8) {
-        addStrike(sc, t + (variant == 2 ? 14.0f : 7.0f), 0.26f + 0.19f * v, rate);
+    if (variant == SnareClapLateStrikeVariant || variant == SnareClapDragVariant) {
+        addStrike(sc, t + (variant == SnareClapLateStrikeVariant ? 14.0f : 7.0f), 0.26f + 0.19f * v, rate);
     }
 
     times->high = 7700.0f * m.spread;
@@ -144,34 +144,38 @@ void setupSnare(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& ro
     times->envTime = s.envMs * 0.001f;
     times->bodyTime = static_cast<float>(row.bodyMs) * 0.001f * decayFactor;
 
-    if (model == 2 || model == 14) {
+    if (model == SnareFollowerModel || model == SnareDeepFollowerModel) {
         sc->followCoef = onePoleCoefficient(8.5f + 8.0f * snap + 6.5f * sc->snapDepth, kit->invRate);
         times->noiseTime *= 1.11f;
         times->bodyTime *= 0.81f;
     }
 
     // The first stroke, then the flam strokes of the variant.
-    const float first = (model == 11 && variant != 3) ? 0.57f
-                        : variant == 3                ? 0.41f
-                        : variant == 7                ? 0.68f
-                                                      : 0.99f;
+    const float first = (model == SnareDoubleStrokeModel && variant != SnareClapFlamVariant) ? 0.57f
+                        : variant == SnareClapFlamVariant                                  ? 0.41f
+                        : variant == SnareClapSoftFirstVariant                             ? 0.68f
+                                                                                           : 0.99f;
     addStrike(sc, 0.0f, first, rate);
     const float b = static_cast<float>(row.flamMs);
-    if (variant == 3) {
+    if (variant == SnareClapFlamVariant) {
         addStrike(sc, 0.48f * b, 0.27f + 0.14f * v, rate);
         addStrike(sc, b, 1.0f, rate);
-    } else if (variant == 8) {
+    } else if (variant == SnareClapDragVariant) {
         addStrike(sc, 0.49f * b, 0.39f, rate);
         addStrike(sc, b, 0.32f + 0.15f * v, rate);
         addStrike(sc, 1.67f * b, 0.22f + 0.08f * v, rate);
-    } else if (model == 11 || variant == 7 || variant == 2) {
-        addStrike(sc, b, model == 11 ? 0.97f : (variant == 7 ? 0.78f : 0.43f + 0.25f * v), rate);
+    } else if (model == SnareDoubleStrokeModel || variant == SnareClapSoftFirstVariant ||
+               variant == SnareClapLateStrikeVariant) {
+        addStrike(sc, b,
+                  model == SnareDoubleStrokeModel ? 0.97f
+                                                  : (variant == SnareClapSoftFirstVariant ? 0.78f : 0.43f + 0.25f * v),
+                  rate);
     }
 }
 
 void applyVariantColour(SnareClapRegion* sc, SetupTimes* times) {
     switch (sc->variant) {
-        case 6:
+        case SnareClapShortGateVariant:
             times->bodyTime *= 0.7f;
             times->noiseTime *= 0.71f;
             times->high *= 0.79f;
@@ -184,11 +188,11 @@ void applyVariantColour(SnareClapRegion* sc, SetupTimes* times) {
             sc->levelB *= 1.13f;
             times->high *= 0.84f;
             break;
-        case 1:
+        case SnareClapVelocityVariant:
             sc->levelC *= 1.17f;
             times->low *= 1.23f;
             break;
-        case 5:
+        case SnareClapLongGateVariant:
         case 9:
             sc->levelB *= 1.07f;
             break;
@@ -216,7 +220,7 @@ void setupFilters(const KitState* kit, SnareClapRegion* sc, float pitchFactor, c
     const float b = 0.62f + 0.38f * pitchFactor;
     const float svfHz = clap ? 630.0f + 570.0f * brightness : 360.0f + 305.0f * brightness;
     sc->svfFreq = clampf(6.283186f * svfHz * b / kit->rate, 0.004f, 0.43f);
-    sc->svfDamp = (clap && sc->model == 3) ? 0.32f : 0.69f;
+    sc->svfDamp = (clap && sc->model == ClapResonantModel) ? 0.32f : 0.69f;
     const float invRate = kit->invRate;
     sc->noiseCoef[0] = onePoleCoefficient((0.53f + 0.94f * brightness) * b * times.high, invRate);
     sc->noiseCoef[1] = onePoleCoefficient((0.67f + 0.65f * brightness) * b * (clap ? 1950.0f : 2500.0f), invRate);
@@ -224,18 +228,18 @@ void setupFilters(const KitState* kit, SnareClapRegion* sc, float pitchFactor, c
     sc->noiseCoef[3] = onePoleCoefficient(310.0f + 370.0f * brightness, invRate);
 }
 
-// Trains of decaying noise bursts: snare model 8 and clap models 4, 6, 12.
-// Snare 8 and clap 6 also close a gate after the noise has had its time.
+// Trains of decaying noise bursts; the gated models also close a gate after
+// the noise has had its time.
 void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     const bool clap = sc->kind == SnareClapKindClap;
     const int32_t model = sc->model;
-    const bool gated = clap ? model == 6 : model == 8;
-    if (!gated && !(clap && (model == 4 || model == 12))) {
+    const bool gated = clap ? model == ClapGatedBurstModel : model == SnareGatedBurstModel;
+    if (!gated && !(clap && (model == ClapBurstModel || model == ClapLongBurstModel))) {
         return;
     }
     const float rate = kit->rate;
     const float space = kit->macros[MacroSpace];
-    sc->burstsLeft = (clap && model == 12) ? 5 : 4;
+    sc->burstsLeft = (clap && model == ClapLongBurstModel) ? 5 : 4;
     sc->burstLevel = gated ? 0.57f : 0.38f;
     sc->burstInterval = static_cast<int32_t>(rate * (0.009f + 0.009f * (1.0f - sc->brightness))) + 1;
     sc->burstNext = sc->burstInterval;
@@ -244,13 +248,13 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     if (!gated) {
         return;
     }
-    if (sc->variant == 6) {
+    if (sc->variant == SnareClapShortGateVariant) {
         sc->burstsLeft = 2;
         sc->burstLevel = 0.31f;
         sc->burstInterval = static_cast<int32_t>(0.0084f * rate) + 1;
         sc->burstNext = sc->burstInterval;
         sc->burstDecay = decayPerSample(0.045f + 0.14f * noiseTime, rate);
-    } else if (sc->variant == 5) {
+    } else if (sc->variant == SnareClapLongGateVariant) {
         sc->burstsLeft = 5;
         sc->burstInterval = static_cast<int32_t>(0.0168f * rate) + 1;
         sc->burstNext = sc->burstInterval;
@@ -261,10 +265,10 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     sc->gateDecay = decayPerSample(0.009f + 0.012f * space, rate);
 }
 
-// The small decimated comb of model 9 (either kind); returns the extra tail
+// The small decimated comb (either kind); returns the extra tail
 // time it needs to ring out.
 float setupComb(const KitState* kit, SnareClapRegion* sc) {
-    if (sc->model != 9) {
+    if (sc->model != SnareClapCombModel) {
         return 0.038f;
     }
     const float rate = kit->rate;
@@ -290,11 +294,11 @@ void fireStrike(SnareClapRegion* sc) {
         sc->envA = maxf(0.45f * sc->envA, a);
         sc->envE = maxf(sc->envE, 0.75f * a);
         const bool last = sc->strikeIndex == sc->strikeCount - 1;
-        const float tail = last ? (sc->model == 2 ? 1.0f : 0.74f) : a * (0.2f + 0.1f * sc->snapDepth);
+        const float tail = last ? (sc->model == ClapWideModel ? 1.0f : 0.74f) : a * (0.2f + 0.1f * sc->snapDepth);
         sc->envB = maxf(0.7f * sc->envB, tail);
     } else {
-        float t = sc->model == 4 ? a * (0.43f + 0.57f * sc->snapDepth) : a;
-        if (sc->variant == 7 && sc->strikeIndex == 0) {
+        float t = sc->model == SnareSnapModel ? a * (0.43f + 0.57f * sc->snapDepth) : a;
+        if (sc->variant == SnareClapSoftFirstVariant && sc->strikeIndex == 0) {
             t *= 0.4f;
         }
         sc->envA = maxf(sc->envA, t);
@@ -418,7 +422,7 @@ float renderSnareClap(const KitState* kit, Voice* voice) {
 
     // Sample-and-hold crush of the noise.
     in.held = 0.0f;
-    if (sc->variant == 4 || sc->model == 7) {
+    if (sc->variant == SnareClapCrushVariant || sc->model == SnareCrushModel) {
         if (sc->holdCountdown < 1) {
             sc->holdCountdown = sc->holdPeriod;
             const float crushed = 26.0f * (0.25f * in.mid + 0.75f * in.wide);
@@ -440,8 +444,8 @@ float renderSnareClap(const KitState* kit, Voice* voice) {
     x = snareClapVariantExtra(sc, in, x);
     float y = sc->airLevel * in.air * (0.53f * sc->envB + 0.71f * sc->envD);
 
-    // Clap model 13 swells into its last strike.
-    if (sc->kind == SnareClapKindClap && sc->model == 13) {
+    // The swelling clap rises into its last strike.
+    if (sc->kind == SnareClapKindClap && sc->model == ClapSwellModel) {
         const int32_t last = sc->strikePosition[sc->strikeCount - 1];
         if (p < last) {
             const float ratio = static_cast<float>(p) / static_cast<float>(last);
@@ -463,9 +467,9 @@ float renderSnareClap(const KitState* kit, Voice* voice) {
         }
         float u = 1.32f * in.mid + 0.77f * in.wide + 0.29f * in.air;
         if (sc->gateStart != 0) {
-            if (sc->variant == 5) {
+            if (sc->variant == SnareClapLongGateVariant) {
                 u += 0.18f * in.high + 0.46f * in.osc[2] * sc->envA;
-            } else if (sc->variant == 6) {
+            } else if (sc->variant == SnareClapShortGateVariant) {
                 u = 1.52f * in.mid + 0.22f * in.wide + 0.14f * in.air;
             }
         }

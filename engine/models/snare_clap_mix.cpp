@@ -1,5 +1,6 @@
 #include "engine/models/snare_clap_mix.h"
 
+#include "engine/data/snare_clap_tables.h"
 #include "engine/dsp.h"
 
 namespace {
@@ -227,8 +228,8 @@ ClapParts clapParts(const SnareClapRegion* sc, const SnareClapSignals& in) {
 float snareClapSnareMix(const float* sineTable, SnareClapRegion* sc, const SnareClapSignals& in) {
     float w = 0.27f * sc->snapDepth + 0.73f;
     SnareParts p = snareParts(sineTable, sc, in);
-    // Model 11's flam stroke brings up the noise.
-    if (sc->model == 11 && sc->strikeIndex >= 2) {
+    // The double stroke's flam stroke brings up the noise.
+    if (sc->model == SnareDoubleStrokeModel && sc->strikeIndex >= 2) {
         w = w * 1.13f;
     }
     float e = sc->envB;
@@ -263,17 +264,17 @@ float snareClapVariantExtra(const SnareClapRegion* sc, const SnareClapSignals& i
     const float o3 = in.osc[3];
     const float o4 = in.osc[4];
     switch (sc->variant) {
-        case 1:
+        case SnareClapVelocityVariant:
             return x + sc->snapDepth * (0.27f * in.high + 0.19f * o3) * sc->envC;
-        case 4:
+        case SnareClapCrushVariant:
             return x + 0.64f * (in.held - 0.44f * in.wide) * sc->envB;
-        case 5:
+        case SnareClapLongGateVariant:
             return x + 0.31f * o2 * sc->envA * (0.54f + 0.46f * sc->snapDepth);
-        case 6:
+        case SnareClapShortGateVariant:
             return x + -0.13f * in.high * sc->envB;
-        case 7:
+        case SnareClapSoftFirstVariant:
             return x + 0.26f * sc->envC * (sc->strikeIndex > 1 ? o0 : o3);
-        case 8:
+        case SnareClapDragVariant:
             return x + 0.3f * absf(o2 + o4) * sc->envB * in.wide;
         case 9:
             return x + (0.22f * o1 * sc->envB * in.wide + 0.36f * o2 * o3 * sc->envC);
