@@ -103,3 +103,28 @@ const float HandPercModeDecay[HandPercKindCount][4] = {
 const float HandPercModeSpread[4] = {0.16f, 0.31f, 0.52f, 0.73f};
 
 const float HandPercPan[HandPercSlotCount] = {-0.13f, -0.065f, 0.07f, 0.16f, -0.14f, 0.15f};
+
+// hits, ms, jitter, intervalFactor (models 35, 36).
+const HandPercRollRow HandPercRollRows[2] = {
+    {11, 7.3f, 0.09f, 0.97f},
+    {18, 4.9f, 0.31f, 0.0f},
+};
+
+// hissWeight, saturation, sweepSeconds (models 37..40).
+const HandPercSaturatedRow HandPercSaturatedRows[4] = {
+    {0.14f, 0.19f, 0.0f},
+    {0.075f, 0.39f, 0.115f},
+    {0.03f, 0.055f, 0.0f},
+    {0.075f, 0.19f, 0.0f},
+};
+
+// holdHz, levels, muteLater (models 43..46).
+const HandPercCrushRow HandPercCrushRows[4] = {
+    {16800.0f, 1700.0f, 0.0f},
+    {11900.0f, 105.0f, 0.0f},
+    {5900.0f, 12.0f, 0.0f},
+    {24500.0f, 2000.0f, 0.14f},
+};
+
+// Models 33, 34.
+const float HandPercStringAllpass[2] = {0.025f, 0.67f};

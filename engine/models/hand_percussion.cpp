@@ -39,37 +39,33 @@ struct StrikeTrain {
 StrikeTrain strikeTrainOf(int articulation, int kind, int model, float P) {
     StrikeTrain t = {1.0f, 0.59f, 0, 19.0f};
     switch (articulation) {
-        case 9:
+        case HandPercSwellArticulation:
             t = {1.0f, 0.34f, 1, 20.0f + 5.0f * P};
             break;
-        case 17:
+        case HandPercFlamArticulation:
             t = {0.7f, 0.7f, 3, 6.0f + 4.0f * P};
             break;
-        case 18:
+        case HandPercDragArticulation:
             t = {0.42f, 2.38f, 1, 20.0f + 16.0f * P};
             break;
-        case 19:
+        case HandPercDoubleArticulation:
             t = {1.0f, 0.76f, 1, 30.0f + 26.0f * P};
             break;
-        case 20:
+        case HandPercClosingArticulation:
             t = {1.0f, 0.62f, 3, 56.0f + 34.0f * P};
             break;
-        case 21:
+        case HandPercRuffArticulation:
             t = {0.31f, 1.73f, 2, 10.0f + 7.0f * P};
             break;
         default:
             break;
     }
-    if (kind == 10) {
+    if (kind == HandPercRollKind) {
+        const HandPercRollRow& roll = HandPercRollRows[model - HandPercRollModelFirst];
         t.gain = 0.46f;
         t.step = 0.966f;
-        if (model == 36) {
-            t.hits = 18;
-            t.ms = 4.9f;
-        } else if (model == 35) {
-            t.hits = 11;
-            t.ms = 7.3f;
-        }
+        t.hits = roll.hits;
+        t.ms = roll.ms;
     }
     return t;
 }
@@ -81,7 +77,7 @@ void setUpPluckedLine(HandPercussionRegion& hp, float rate, float f, float Tbase
     hp.stringDelay = static_cast<int32_t>(clampf(d, 3.0f, 92.0f));
     hp.stringFraction = clampf(d - static_cast<float>(hp.stringDelay), 0.0f, 1.0f);
     hp.stringLoopGain = clampf(1.0f - 4.605f / maxf(8.0f, Tbase * f), 0.38f, 0.987f);
-    hp.stringAllpassCoef = hp.model == 34 ? 0.67f : 0.025f;
+    hp.stringAllpassCoef = HandPercStringAllpass[hp.model - HandPercPluckedModelFirst];
 }
 
 // Values of the hit that several set-up steps share.
@@ -101,7 +97,8 @@ struct HandHit {
 };
 
 bool isMuted(const HandHit& hit) {
-    return hit.kind == 13 || hit.articulation == 13 || hit.articulation == 15;
+    return hit.kind == HandPercCrushedKind || hit.articulation == HandPercMutedArticulation ||
+           hit.articulation == HandPercDampedArticulation;
 }
 
 // One draw of the kit's generator seeds the voice's own noise; its first
@@ -161,15 +158,14 @@ void setUpLayers(const KitState* kit, Voice* voice, const HandHit& hit) {
     hp.hitEnvCoef = decayPerSample(art.strikeMs / 1000.0f * (0.45f * (1.0f - S) + 0.76f), rate);
     hp.upperWeight = 0.86f * hit.metalAmount + 0.32f;
     hp.sweepAmount = (0.77f * snap + 0.66f) * (0.73f * v + 0.31f) * model.sweepLevel;
-    if (hit.articulation == 5 || hit.articulation == 6) {
+    if (hit.articulation == HandPercSlapArticulation || hit.articulation == HandPercOpenArticulation) {
         hp.sweepAmount = hp.sweepAmount * 0.5f;
     }
 
     float Ts = 0.028f + 0.023f * (1.0f - P);
-    if (hit.model == 38) {
-        Ts = 0.115f;
-    } else if (hit.kind == 11) {
-        Ts = 0.063f + 0.037f * P;
+    if (hit.kind == HandPercSaturatedKind) {
+        const float fixed = HandPercSaturatedRows[hit.model - HandPercSaturatedModelFirst].sweepSeconds;
+        Ts = fixed > 0.0f ? fixed : 0.063f + 0.037f * P;
     }
     hp.sweepCoef = decayPerSample((0.41f * hit.decayScale + 0.78f) * Ts, rate);
 }
@@ -188,7 +184,7 @@ void setUpOscillators(const KitState* kit, Voice* voice, const HandHit& hit) {
     voice->envelopeCoef[1] = decayPerSample(0.49f * Tbase, rate);
     voice->envelopeCoef[3] = decayCoefficient(maxf(0.12f * Tbase, 0.012f), rate);
 
-    const float r2 = hit.kind == 12 ? 2.55f * P + 1.16f : model.ratio[0];
+    const float r2 = hit.kind == HandPercModulatedKind ? 2.55f * P + 1.16f : model.ratio[0];
     voice->partialInc[0] = bandStep(f, rate, kit->phasePerHz);
     voice->partialInc[1] = bandStep(f * r2, rate, kit->phasePerHz);
     voice->partialInc[2] = bandStep((1.75f * P + 2.1f) * f + 212.0f, rate, kit->phasePerHz);
@@ -210,8 +206,10 @@ void setUpFilters(const KitState* kit, Voice* voice, const HandHit& hit) {
     hp.noiseLowCoef = onePoleCoefficient(790.0f * S + 195.0f, invRate);
     hp.noiseHighCoef = onePoleCoefficient((0.61f * S + 0.49f) * art.noiseHz, invRate);
     hp.outputCoef = onePoleCoefficient(8000.0f * M + 590.0f + 2.0f * hit.baseHz, invRate);
-    hp.swell = articulation == 9 ? 0.12f : (articulation == 8 ? 0.51f : 1.0f);
-    const float swellHz = articulation == 9 ? 13.0f : (articulation == 10 ? 32.0f : 76.0f);
+    hp.swell = articulation == HandPercSwellArticulation ? 0.12f
+               : (articulation == HandPercHalfSwellArticulation ? 0.51f : 1.0f);
+    const float swellHz = articulation == HandPercSwellArticulation ? 13.0f
+                        : (articulation == HandPercQuickSwellArticulation ? 32.0f : 76.0f);
     hp.swellCoef = onePoleCoefficient(swellHz, invRate);
     hp.gate = 1.0f;
     hp.gateCoef = decayPerSample(0.012f * (1.0f - S) + 0.01f, kit->rate);
@@ -223,27 +221,20 @@ void setUpMuteAndHold(const KitState* kit, Voice* voice, const HandHit& hit) {
     HandPercussionRegion& hp = voice->handPercussion;
     const float rate = kit->rate;
     if (isMuted(hit)) {
-        float m = hit.articulation == 13 ? 0.36f : 0.2f * hit.percent + 0.52f;
-        if (hit.model == 46) {
-            m = m + 0.14f;
+        float m = hit.articulation == HandPercMutedArticulation ? 0.36f : 0.2f * hit.percent + 0.52f;
+        if (hit.kind == HandPercCrushedKind) {
+            const float later = HandPercCrushRows[hit.model - HandPercCrushModelFirst].muteLater;
+            if (later != 0.0f) {
+                m = m + later;
+            }
         }
         hp.muteAt = static_cast<int32_t>(m * hit.baseSeconds * rate);
     }
-    if (hit.kind == 13) {
-        float q = 24500.0f;
-        float levels = 2000.0f;
-        if (hit.model == 44) {
-            q = 11900.0f;
-            levels = 105.0f;
-        } else if (hit.model == 45) {
-            q = 5900.0f;
-            levels = 12.0f;
-        } else if (hit.model == 43) {
-            q = 16800.0f;
-            levels = 1700.0f;
-        }
-        hp.holdLength = static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * hit.metalAmount + 0.77f) * q) + 0.5f));
-        hp.quantLevels = levels;
+    if (hit.kind == HandPercCrushedKind) {
+        const HandPercCrushRow& crush = HandPercCrushRows[hit.model - HandPercCrushModelFirst];
+        hp.holdLength =
+            static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * hit.metalAmount + 0.77f) * crush.holdHz) + 0.5f));
+        hp.quantLevels = crush.levels;
     }
 }
 
@@ -258,7 +249,7 @@ void setUpResonators(const KitState* kit, Voice* voice, const HandHit& hit) {
     const float P = hit.percent;
     const float f = hit.baseHz;
     const int articulation = hit.articulation;
-    const bool shortModes = articulation == 13 || articulation == 15;
+    const bool shortModes = articulation == HandPercMutedArticulation || articulation == HandPercDampedArticulation;
     for (int k = 0; k < 4; ++k) {
         const float h = HandPercModeSpread[k];
         float Tk = hit.baseSeconds * HandPercModeDecay[hit.kind][k] * (1.0f + 0.52f * h * (metal - 0.4f));
@@ -266,9 +257,9 @@ void setUpResonators(const KitState* kit, Voice* voice, const HandHit& hit) {
             Tk = Tk * 0.74f;
         }
         float gk = 1.0f + h * (0.71f * (S - 0.5f) + 1.35f * (P - 0.41f));
-        if (articulation == 6) {
+        if (articulation == HandPercOpenArticulation) {
             gk = gk * (k < 2 ? 0.3f : 1.95f);
-        } else if (articulation == 5 || articulation == 12) {
+        } else if (articulation == HandPercSlapArticulation || articulation == HandPercPressArticulation) {
             gk = gk * (k < 2 ? 0.82f : 1.39f);
         }
         const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * hit.drift + 0.056f * (P - 0.5f)));
@@ -291,7 +282,7 @@ void setUpStrikesAndLength(const KitState* kit, Voice* voice, const HandHit& hit
     hp.nextHit = 0;
     const int32_t trainLength = hp.hitInterval * train.hits;
 
-    const float lengthScale = hit.kind == 8 ? 1.8f : 1.56f;
+    const float lengthScale = hit.kind == HandPercLongRingKind ? 1.8f : 1.56f;
     voice->length = static_cast<int32_t>((hit.baseSeconds * lengthScale + 0.022f) * rate) + trainLength + 1;
     if (isMuted(hit)) {
         hp.muteAt = hp.muteAt + trainLength;
@@ -301,7 +292,7 @@ void setUpStrikesAndLength(const KitState* kit, Voice* voice, const HandHit& hit
         }
     }
 
-    const float attackMs = hit.articulation == 17 ? 3.1f : 1.22f - 0.86f * hit.snapAmount;
+    const float attackMs = hit.articulation == HandPercFlamArticulation ? 3.1f : 1.22f - 0.86f * hit.snapAmount;
     voice->attackLength = static_cast<int32_t>(attackMs * rate / 1000.0f) + 1;
     voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
 }
@@ -313,7 +304,7 @@ void setUpPanLevelSend(Voice* voice, const HandHit& hit) {
     voice->gainL = level * (1.0f - maxf(pan, 0.0f));
     voice->gainR = level * (1.0f + minf(pan, 0.0f));
     voice->send = 0.24f * hit.percent + 0.25f;
-    if (hit.kind == 8) {
+    if (hit.kind == HandPercLongRingKind) {
         voice->send = voice->send + 0.12f;
     }
 }
@@ -364,7 +355,7 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
     setUpFilters(kit, voice, hit);
     setUpMuteAndHold(kit, voice, hit);
     setUpResonators(kit, voice, hit);
-    if (hit.kind == 9) {
+    if (hit.kind == HandPercPluckedKind) {
         setUpPluckedLine(voice->handPercussion, kit->rate, hit.baseHz, hit.baseSeconds);
     }
     setUpStrikesAndLength(kit, voice, hit);

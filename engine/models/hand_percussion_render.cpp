@@ -2,6 +2,7 @@
 // resonators, the kind's mix (with the plucked line of kind 9 and the
 // sample-and-hold of kind 13), the output blend, ramps and gate, then the
 // envelope and phase advance. Envelopes are read before this sample's decay.
+#include "engine/data/hand_perc_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/hand_percussion.h"
@@ -22,7 +23,7 @@ uint32_t signedSteps(float steps) {
     return static_cast<uint32_t>(static_cast<int32_t>(limited));
 }
 
-// Step 1: a strike when its time has come; returns its height x (0 between
+// A strike when its time has come; returns its height x (0 between
 // strikes).
 float strike(Voice* voice) {
     HandPercussionRegion& hp = voice->handPercussion;
@@ -30,15 +31,15 @@ float strike(Voice* voice) {
         return 0.0f;
     }
     float x = hp.hitGain;
-    if (hp.kind == 10) {
+    if (hp.kind == HandPercRollKind) {
         x = hp.hitGain * (0.82f + 0.17f * nextNoise(voice));
     }
-    if (voice->position == 0 || hp.kind == 13 || hp.kind == 14) {
+    if (voice->position == 0 || hp.kind == HandPercCrushedKind || hp.kind == HandPercRestruckKind) {
         voice->partialPhase[0] = 0u;
         voice->partialPhase[1] = 0u;
         voice->envelopeLevel[0] = x;
         voice->envelopeLevel[1] = x;
-    } else if (hp.articulation != 9) {
+    } else if (hp.articulation != HandPercSwellArticulation) {
         voice->envelopeLevel[0] = maxf(voice->envelopeLevel[0], x);
         voice->envelopeLevel[1] = maxf(voice->envelopeLevel[1], x);
     }
@@ -53,16 +54,17 @@ float strike(Voice* voice) {
     hp.hitsLeft = static_cast<uint8_t>(hp.hitsLeft - 1);
     hp.nextHit = voice->position + hp.hitInterval;
     hp.hitGain = hp.hitGain * hp.hitGainStep;
-    if (hp.articulation == 20) {
+    if (hp.articulation == HandPercClosingArticulation) {
         // Each hit of this articulation comes sooner than the last.
         hp.hitInterval = static_cast<int32_t>(maxf(2.0f, 0.66f * static_cast<float>(hp.hitInterval)));
     }
-    if (hp.kind == 10) {
-        const float j = hp.model == 36 ? 0.31f : 0.09f;
+    if (hp.kind == HandPercRollKind) {
+        const HandPercRollRow& roll = HandPercRollRows[hp.model - HandPercRollModelFirst];
         const float z = nextNoise(voice);
-        hp.nextHit = hp.nextHit + static_cast<int32_t>(j * static_cast<float>(hp.hitInterval) * z);
-        if (hp.model == 35) {
-            hp.hitInterval = static_cast<int32_t>(maxf(2.0f, 0.97f * static_cast<float>(hp.hitInterval)));
+        hp.nextHit = hp.nextHit + static_cast<int32_t>(roll.jitter * static_cast<float>(hp.hitInterval) * z);
+        if (roll.intervalFactor != 0.0f) {
+            hp.hitInterval =
+                static_cast<int32_t>(maxf(2.0f, roll.intervalFactor * static_cast<float>(hp.hitInterval)));
         }
     }
     return x;
@@ -113,23 +115,16 @@ struct HandSample {
 float swellMix(HandPercussionRegion& hp, const HandSample& s) {
     hp.swell = hp.swell + hp.swellCoef * (1.0f - hp.swell);
     const int a = hp.articulation;
-    const float k = (a == 10 || a == 12 || a == 13) ? 0.72f : 1.0f;
+    const float k = (a == HandPercQuickSwellArticulation || a == HandPercPressArticulation || a == HandPercMutedArticulation)
+                        ? 0.72f
+                        : 1.0f;
     return s.noiseLayer + s.upper + s.resonator[1] + (0.43f * hp.swell + 0.57f) * s.resonator[0] + s.body * hp.swell * k;
 }
 
-float kind11Mix(const Voice* voice, const HandPercussionRegion& hp, const HandSample& s) {
-    float a1 = 0.075f;
-    float a3 = 0.19f;
-    if (hp.model == 37) {
-        a1 = 0.14f;
-        a3 = 0.19f;
-    } else if (hp.model == 38) {
-        a1 = 0.075f;
-        a3 = 0.39f;
-    } else if (hp.model == 39) {
-        a1 = 0.03f;
-        a3 = 0.055f;
-    }
+float saturatedMix(const Voice* voice, const HandPercussionRegion& hp, const HandSample& s) {
+    const HandPercSaturatedRow& row = HandPercSaturatedRows[hp.model - HandPercSaturatedModelFirst];
+    const float a1 = row.hissWeight;
+    const float a3 = row.saturation;
     const float env0 = voice->envelopeLevel[0];
     const float env1 = voice->envelopeLevel[1];
     const float P = hp.percentValue;
@@ -137,7 +132,7 @@ float kind11Mix(const Voice* voice, const HandPercussionRegion& hp, const HandSa
            hp.bodyAmount * env0 * (s.bodySine + a3 * (saturate((2.3f * P + 1.25f) * s.bodySine) - s.bodySine));
 }
 
-float kind13Mix(HandPercussionRegion& hp, const HandSample& s) {
+float crushedMix(HandPercussionRegion& hp, const HandSample& s) {
     const int32_t left = hp.holdLeft;
     hp.holdLeft = left - 1;
     if (left < 1) {
@@ -172,7 +167,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
                               (0.41f * (s.bandNoise - hp.bandFollower) + 0.27f * (s.thirdSine + 0.33f * tone));
         }
         case 5: {
-            const bool open = hp.articulation == 6;
+            const bool open = hp.articulation == HandPercOpenArticulation;
             const float k1 = open ? 1.63f : 1.0f;
             const float k2 = open ? 1.13f : 0.81f;
             return N * k2 + r1 + r0 + B + U * k1;
@@ -182,17 +177,17 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
         case 7:
             return hp.hitEnv * (0.24f * hp.hiss + hp.noiseAmount * s.bandNoise) + U + r1 + r0 +
                    B * (0.65f * (1.0f - e3) + 0.35f);
-        case 8:
+        case HandPercLongRingKind:
             return N + U + r1 + r0 + B + 0.09f * hp.hitEnv * s.thirdSine;
-        case 9: {
+        case HandPercPluckedKind: {
             const float line = pluckedLine(hp, s.strike, s.bandNoise, s.bodySine);
             return 0.82f * N + U + r1 + r0 + B + 1.67f * line;
         }
-        case 10:
+        case HandPercRollKind:
             return 1.14f * N + U + r1 + r0 + B;
-        case 11:
-            return kind11Mix(voice, hp, s);
-        case 12: {
+        case HandPercSaturatedKind:
+            return saturatedMix(voice, hp, s);
+        case HandPercModulatedKind: {
             const float P = hp.percentValue;
             const float turns = s.secondSine * voice->envelopeLevel[1] * (0.31f * P + 0.075f) * (0.7f * S + 0.34f);
             const uint32_t offset = signedSteps(turns * 4294967296.0f);
@@ -200,9 +195,9 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
                    hp.bodyAmount * voice->envelopeLevel[0] *
                        sineLookup(kit->sineTable, voice->partialPhase[0] + offset);
         }
-        case 13:
-            return kind13Mix(hp, s);
-        case 14:
+        case HandPercCrushedKind:
+            return crushedMix(hp, s);
+        case HandPercRestruckKind:
             return N + U + r1 + r0 + B * (0.48f * (1.0f - e3) + 0.52f);
         default:  // 15
             return N + 0.4f * (r0 + r1 + U) +
