@@ -15,6 +15,13 @@ static_assert(sizeof(PcmKickModel) == 28, "kick models are seven floats");
 
 constexpr int PcmKickModelCount = 9;
 
+// The boomier voicings: on the second kick pad they feed the reverb a little.
+constexpr int PcmKickBoomyModelFirst = 4;
+constexpr int PcmKickBoomyModelLast = 6;
+
+// Velocity-layer modes below this also pick the body recording by velocity.
+constexpr int KickLayerModesWithBody = 3;
+
 extern const PcmKickModel PcmKickModels[PcmKickModelCount];
 // Level of the sub layer, per kick model.
 extern const float PcmKickSubLevel[PcmKickModelCount];

@@ -72,6 +72,38 @@ constexpr int CymbalModelFirst = 17;
 constexpr int CymbalModelLast = 24;
 constexpr int MetalVariantLast = 7;
 
+// Hat models with their own strikes or path: a rattle of quick re-strikes,
+// a slow wobble with a slower rise and no open-hat delay, a sample-and-hold
+// crush, and a loose hat that keeps striking.
+constexpr int HatRattleModel = 3;
+constexpr int HatWobbleModel = 4;
+constexpr int HatCrushModel = 6;
+constexpr int HatLooseModel = 7;
+
+// Shaker models with a second strike, and the crushed shaker.
+constexpr int ShakerCrushModel = 16;
+inline bool shakerHasSecondStrike(int model) {
+    return model == 9 || model == 11 || model == 12 || model == 15;
+}
+
+// Cymbal models with a longer ring (the wash longest, with a slower snap)
+// and those that strike again: the sizzle a few times, the rivet cymbal
+// throughout.
+constexpr int CymbalLongRingModel = 18;
+constexpr int CymbalWashModel = 19;
+constexpr int CymbalSizzleModel = 20;
+constexpr int CymbalRivetModel = 23;
+constexpr int CymbalLongRingModelB = 24;
+
+// The variants of a metal recipe.
+constexpr int MetalBrightVariant = 1;
+constexpr int MetalNoisyVariant = 2;    // more noise and an extra hat partial
+constexpr int MetalRestrikeVariant = 3; // one re-strike after two intervals
+constexpr int MetalRattleVariant = 4;   // four soft re-strikes, a slower rise
+constexpr int MetalEarlyGateVariant = 5;
+constexpr int MetalTripleVariant = 6;   // three strong re-strikes
+constexpr int MetalDarkVariant = 7;
+
 // Indexed by kit design 0..203; the designs that are no program keep zero rows.
 extern const MetalRow MetalRows[204];
 

@@ -6,6 +6,12 @@
 
 constexpr int StrokeSlotCount = 8;
 
+// Articulations with their own path: three layers in a flam, a drag of two,
+// and a gate that closes after a pad's share of the decay.
+constexpr int StrokeFlamArticulation = 4;
+constexpr int StrokeGatedArticulation = 6;
+constexpr int StrokeDragArticulation = 8;
+
 // By stroke slot 0..7 (pads 1, 2, 3, 4, 7, 10, 11, 12).
 extern const int32_t StrokeSlotVoiceKind[StrokeSlotCount];
 extern const float StrokeSlotLevel[StrokeSlotCount];

@@ -99,8 +99,9 @@ void setupCymbal(const KitState* kit, Voice* voice, const MetalRow& row, float p
     setNoiseFilters(kit, m, w * c.highHz, lo);
 
     float t = (0.9f + 0.15f * v) * static_cast<float>(row.cymbalDecayMs) * 0.001f * decay;
-    float ring = (model == 18 || model == 24) ? 0.98f : (model == 19 ? 1.15f : 0.63f);
-    float u = model == 19 ? 2.1f : 1.0f;
+    float ring = (model == CymbalLongRingModel || model == CymbalLongRingModelB) ? 0.98f
+                 : (model == CymbalWashModel ? 1.15f : 0.63f);
+    float u = model == CymbalWashModel ? 2.1f : 1.0f;
     m.envDecay[0] = decayPerSample(t, kit->rate);
     m.envDecay[1] = decayPerSample(ring * t, kit->rate);
     m.envDecay[2] = decayPerSample(u * (0.036f + 0.038f * snap), kit->rate);
@@ -117,7 +118,7 @@ void setupCymbal(const KitState* kit, Voice* voice, const MetalRow& row, float p
 
     m.restrikeInterval = static_cast<int32_t>(rate * (static_cast<float>(row.spacing) * 0.014f * 0.01f + 0.008f)) + 1;
     m.restrikeNext = m.restrikeInterval;
-    m.restrikesLeft = model == 23 ? 104 : (model == 20 ? 9 : 0);
+    m.restrikesLeft = model == CymbalRivetModel ? 104 : (model == CymbalSizzleModel ? 9 : 0);
     m.restrikeLevel = 0.54f;
 
     m.gateStart = static_cast<int32_t>(rate * maxf(t, ring * t) * 1.55f);
@@ -168,10 +169,10 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
 
     m.lfoStep = bandStep((0.88f + 0.16f * pitch) * (75.0f + 123.0f * grain), kit->rate, kit->phasePerHz);
 
-    if (model == 9 || model == 11 || model == 12 || model == 15) {
+    if (shakerHasSecondStrike(model)) {
         m.secondStrike = static_cast<int32_t>((0.24f + 0.15f * sparse) * t * rate);
         m.shapeB = 0.36f + 0.27f * snap;
-    } else if (model == 16) {
+    } else if (model == ShakerCrushModel) {
         m.holdPeriod = static_cast<int32_t>(rate / (7700.0f + 6900.0f * d)) + 1;
     }
     voice->send = s.sendLevel;
@@ -200,47 +201,47 @@ void setupHatFilters(const KitState* kit, MetalRegion& m, const HatFilterRow& f,
 void colourHat(const KitState* kit, MetalRegion& m, int32_t hatModel, bool open, float mainTime, float d) {
     const float rate = kit->rate;
     switch (m.variant) {
-        case 1:
+        case MetalBrightVariant:
             m.toneLevel *= 1.14f;
             m.extraLevel *= 1.29f;
             break;
-        case 2:
+        case MetalNoisyVariant:
             m.extraLevel *= 0.56f;
             m.noiseLevel *= 1.13f;
             m.shapeA *= 0.59f;
             break;
-        case 3:
+        case MetalRestrikeVariant:
             m.restrikesLeft = 1;
             m.restrikeNext = 2 * m.restrikeInterval;
             break;
-        case 4:
+        case MetalRattleVariant:
             m.restrikeLevel = 0.32f;
             m.restrikesLeft = 4;
             m.extraLevel *= 0.48f;
             break;
-        case 5:
+        case MetalEarlyGateVariant:
             // An earlier, faster gate; the length stays.
             m.gateStart = static_cast<int32_t>((open ? 0.49f : 0.79f) * mainTime * rate);
             m.gateDecay = decayPerSample(open ? 0.032f : 0.007f, kit->rate);
             break;
-        case 6:
+        case MetalTripleVariant:
             m.restrikeNext = m.restrikeInterval;
             m.restrikesLeft = 3;
             m.restrikeLevel = 0.71f;
             break;
-        case 7:
+        case MetalDarkVariant:
             m.extraLevel *= 0.53f;
             m.shapeA *= 0.71f;
             break;
         default:
             break;
     }
-    if (hatModel == 7) {
+    if (hatModel == HatLooseModel) {
         m.restrikesLeft += open ? 11 : 2;
         m.restrikeLevel = 0.41f;
-    } else if (hatModel == 6) {
+    } else if (hatModel == HatCrushModel) {
         m.holdPeriod = static_cast<int32_t>(rate / (5800.0f + 7800.0f * d)) + 1;
-    } else if (hatModel == 3) {
+    } else if (hatModel == HatRattleModel) {
         m.restrikesLeft = open ? 23 : 4;
         m.shapeC += 0.24f;
         m.restrikeInterval = static_cast<int32_t>((open ? 0.014f : 0.0046f) * rate) + 1;
@@ -272,7 +273,7 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
                          0.001f * decay
                    : (0.93f + 0.11f * v) * (static_cast<float>(row.closedDecay) * 0.001f * 1.065f + 0.009f) * decay;
     float riseTime = open ? 0.012f + 0.014f * closedness : 0.0019f + 0.0023f * closedness;
-    if (m.variant == 4 || hatModel == 4) {
+    if (m.variant == MetalRattleVariant || hatModel == HatWobbleModel) {
         riseTime *= 2.25f;
     }
     m.riseCoef = riseCoefficientOf(kit, riseTime);
@@ -302,7 +303,7 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
     m.gateStart = static_cast<int32_t>(rate * t * 1.55f);
     voice->length = lengthAfterGate(kit, m.gateStart);
 
-    float lfoHz = hatModel == 4 ? 13.0f + 17.0f * w : (open ? 45.0f : 91.0f) + 75.0f * w;
+    float lfoHz = hatModel == HatWobbleModel ? 13.0f + 17.0f * w : (open ? 45.0f : 91.0f) + 75.0f * w;
     m.lfoStep = bandStep(lfoHz, rate, kit->phasePerHz);
 
     m.hatDry = f.dryMix;

@@ -1,6 +1,7 @@
 // Metal renderer: one sample of a hat, shaker or cymbal voice. The noise,
 // the re-strikes, the partials and the tail are shared; each pad family
 // mixes them its own way.
+#include "engine/data/metal_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/metal.h"
@@ -268,7 +269,7 @@ float hatSample(const KitState* kit, MetalRegion& m, const float* q, const Noise
         alpha = 0.5f;
         beta = 0.13f;
         gamma = 0.87f;
-        if (m.model != 4) {
+        if (m.model != HatWobbleModel) {
             hd = openHatDelay(m, h);
         }
     }
@@ -276,7 +277,7 @@ float hatSample(const KitState* kit, MetalRegion& m, const float* q, const Noise
     float hp = (1.0f - 0.55f * m.rateBlend) * (partials - alpha * m.toneLowpass);
     float sigma = m.hatDry + 0.34f * m.hatEnv * (1.0f - m.hatDry);
     float x = env[2] * m.extraLevel * (0.23f * b2 + 0.33f * b1 + 0.28f * hp + h * (0.33f + 0.2f * m.shapeA));
-    if (m.variant == 2) {
+    if (m.variant == MetalNoisyVariant) {
         x = x + 0.17f * h2 * env[2];
     }
 

@@ -227,7 +227,7 @@ void setUpSendAndLength(KitState* kit, Voice* voice, uint32_t pad, const KickHit
     const SampledKickRegion* kick = &voice->sampledKick;
     const float rate = kit->rate;
     const int32_t kickModel = hit.rec->kickModel;
-    const bool sends = pad == 8 && (kickModel == 4 || kickModel == 5 || kickModel == 6);
+    const bool sends = pad == 8 && kickModel >= PcmKickBoomyModelFirst && kickModel <= PcmKickBoomyModelLast;
     voice->send = sends ? 0.021f : 0.0f;
 
     float samples = maxf(layerSamples(kick->layers[KickBodyLayer]), 0.095f * rate);
@@ -263,7 +263,7 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
 
     hit.layer = velocityLayerOf(design, pad, half);
     hit.body = hit.rec->sampleA;
-    if (hit.layer != nullptr && hit.layer->layerMode < 3) {
+    if (hit.layer != nullptr && hit.layer->layerMode < KickLayerModesWithBody) {
         hit.body = kickVelocityBody(hit.body, hit.velocity);
     }
 

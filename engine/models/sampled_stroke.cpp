@@ -15,7 +15,7 @@ int32_t clampInt(int32_t x, int32_t lo, int32_t hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
-// How long the articulation-6 gate stays open, as a share of D seconds.
+// How long the gated articulation stays open, as a share of D seconds.
 float gateShareOfPad(uint32_t pad) {
     switch (pad) {
         case 2:
@@ -59,7 +59,7 @@ Articulated articulate(int32_t articulation, float v, float A, float Br, float D
             a.d1 = static_cast<int32_t>(13.0f * tA + 11.0f + 8.0f * dn);
             a.pB = 1.012f;
             break;
-        case 4: {
+        case StrokeFlamArticulation: {
             a.gain[0] = 0.77f;
             a.gain[1] = 0.6f;
             a.gain[2] = 0.09f * v + 0.43f;
@@ -75,7 +75,7 @@ Articulated articulate(int32_t articulation, float v, float A, float Br, float D
             a.gain[1] = 0.33f * A + 0.4f;
             a.d1 = 1;
             break;
-        case 6:
+        case StrokeGatedArticulation:
             a.gain[1] = 0.15f * A + 0.27f;
             a.D = 0.79f * D;
             break;
@@ -90,7 +90,7 @@ Articulated articulate(int32_t articulation, float v, float A, float Br, float D
             a.pC = 0.97f;
             break;
         }
-        case 8:
+        case StrokeDragArticulation:
             a.gain[0] = 0.22f * (1.0f - A) + 0.78f;
             a.gain[1] = 0.47f * A + 0.15f;
             a.d1 = static_cast<int32_t>(16.0f * (1.0f - v) + 8.0f);
@@ -209,7 +209,7 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     }
     voice->length = N + 2;
 
-    s->gateAt = row.articulation == 6 ? static_cast<int32_t>(D * R * gateShareOfPad(pad)) : N + 3;
+    s->gateAt = row.articulation == StrokeGatedArticulation ? static_cast<int32_t>(D * R * gateShareOfPad(pad)) : N + 3;
     s->bodyDecay = decayPerSample(maxf((3.4f * (D * D) + 0.76f) * static_cast<float>(N) * iR, 0.023f), R);
     s->gateDecay = decayPerSample(0.008f * (1.0f - snap) + 0.01f, R);
     s->snapDecay = decayPerSample(0.011f * (1.0f - snap) + 0.013f, R);
@@ -219,7 +219,8 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     s->strokeDrive = 0.43f * drive + 0.86f;
     s->strokeLevel = (0.42f * v + 0.58f) * (0.87f * v + 0.13f) * StrokeSlotLevel[slot];
 
-    const float b = row.articulation == 4 ? 0.28f : (row.articulation == 8 ? 0.14f : 0.065f);
+    const float b = row.articulation == StrokeFlamArticulation ? 0.28f
+                    : (row.articulation == StrokeDragArticulation ? 0.14f : 0.065f);
     s->sideAmount = b * (0.52f * tA + 0.48f);
 
     const float pan = StrokeSlotPan[slot] + 0.041f * dn;
