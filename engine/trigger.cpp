@@ -13,18 +13,19 @@ bool isStrokePad(uint32_t pad) {
 }
 
 bool isHandPercussionPad(uint32_t pad) {
-    return pad == 5 || pad == 6 || pad == 9 || pad == 13 || pad == 14 || pad == 15;
+    return handPercussionSlot(pad) >= 0;
 }
 
 bool isTomPad(uint32_t pad) {
-    return pad == 13 || pad == 5 || pad == 14 || pad == 6;
+    return tomOfPad(pad) >= 0;
 }
 
 bool isHiHatPad(uint32_t pad) {
     return pad == 2 || pad == 3;
 }
 
-// Steps 1 to 6 of the model order: returns true when a model took the hit.
+// The models tried before the generic chain, in their order: returns true
+// when a model took the hit.
 bool tryModelsBeforeChain(KitState* kit, uint32_t pad, float velocity, float v) {
     const bool special = kit->design >= FirstSpecialDesign;
     if ((pad == 0 || pad == 8) && setupSampledKick(kit, pad, velocity) != 0) {

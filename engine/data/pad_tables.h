@@ -13,3 +13,19 @@ extern const float PadBaseLevel[PadCount];
 extern const float PadFxSend[PadCount];
 // Stroke slot 0..7 of the sampled-stroke pads, -1 for the other pads.
 extern const int8_t PadStrokeSlot[PadCount];
+
+// Tom 0..3 of a pad (pads 13, 5, 14 and 6, low to high), or -1.
+inline int32_t tomOfPad(uint32_t pad) {
+    switch (pad) {
+        case 13:
+            return 0;
+        case 5:
+            return 1;
+        case 14:
+            return 2;
+        case 6:
+            return 3;
+        default:
+            return -1;
+    }
+}

@@ -3,6 +3,7 @@
 #include "engine/models/hand_percussion.h"
 
 #include "engine/data/hand_perc_tables.h"
+#include "engine/data/pad_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/trigger.h"
@@ -312,22 +313,12 @@ void setUpPanLevelSend(Voice* voice, const HandHit& hit) {
 }  // namespace
 
 int32_t handPercussionSlot(uint32_t pad) {
-    switch (pad) {
-        case 13:
-            return 0;
-        case 5:
-            return 1;
-        case 14:
-            return 2;
-        case 6:
-            return 3;
-        case 9:
-            return 4;
-        case 15:
-            return 5;
-        default:
-            return -1;
+    // The four tom pads first, then pads 9 and 15.
+    const int32_t tom = tomOfPad(pad);
+    if (tom >= 0) {
+        return tom;
     }
+    return pad == 9 ? 4 : (pad == 15 ? 5 : -1);
 }
 
 int32_t setupHandPercussion(KitState* kit, uint32_t pad, float velocity) {

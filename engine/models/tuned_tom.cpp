@@ -2,6 +2,7 @@
 // hit. The per-sample renderer is in tuned_tom_render.cpp.
 #include "engine/models/tuned_tom.h"
 
+#include "engine/data/pad_tables.h"
 #include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -10,22 +11,6 @@
 namespace {
 
 constexpr float Ln2 = 0.6931472f;
-
-// Tom 0..3 of a pad, or -1 for a pad that is no tom.
-int32_t tomOfPad(uint32_t pad) {
-    switch (pad) {
-        case 13:
-            return 0;
-        case 5:
-            return 1;
-        case 14:
-            return 2;
-        case 6:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 // Frequency of a MIDI note: NoteFrequencies[n mod 12] * 2^(n div 12 - 1).
 // The power of two is built by doubling, so it is exact for every note byte.
