@@ -2,6 +2,9 @@
 // rendering into buffers and measuring them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +87,20 @@ inline float peak(const std::vector<float>& samples, size_t from = 0, size_t to 
     return best;
 }
 
+// Renders a kit for frames and checks its output: every sample finite and
+// below 0.97 of the design's trim (the bus keeps it there), and at least
+// minPeak loud on the left.
+inline void expectBoundedKitOutput(KitState* kit, int32_t frames, float minPeak) {
+    const Stereo out = render(kit, frames);
+    const float bound = 0.97f * kit->outputTrim;
+    for (size_t i = 0; i < out.left.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << kit->design << " " << kit->rate;
+        ASSERT_LT(std::fabs(out.left[i]), bound) << kit->design << " " << kit->rate;
+        ASSERT_LT(std::fabs(out.right[i]), bound) << kit->design << " " << kit->rate;
+    }
+    EXPECT_GT(peak(out.left), minPeak) << kit->design << " " << kit->rate;
+}
+
 inline bool allZero(const std::vector<float>& samples) {
     for (float s : samples) {
         if (s != 0.0f) {
@@ -119,6 +136,23 @@ inline void fft(std::vector<std::complex<double>>& a) {
             }
         }
     }
+}
+
+// Magnitudes of the Hann-windowed samples[from, from + span) zero-padded to
+// size (a power of two of at least span).
+inline std::vector<double> hannSpectrum(const std::vector<float>& samples, size_t from, size_t span, size_t size) {
+    std::vector<std::complex<double>> bins(size);
+    for (size_t i = 0; i < span && from + i < samples.size(); ++i) {
+        const double w =
+            0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * static_cast<double>(i) / static_cast<double>(span));
+        bins[i] = w * samples[from + i];
+    }
+    fft(bins);
+    std::vector<double> magnitude(bins.size() / 2);
+    for (size_t i = 0; i < magnitude.size(); ++i) {
+        magnitude[i] = std::abs(bins[i]);
+    }
+    return magnitude;
 }
 
 inline uint32_t bitsOf(float x) {

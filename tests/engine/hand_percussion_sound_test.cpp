@@ -62,14 +62,7 @@ void sweepKit(uint32_t design, float rate, const Macros& macros, float velocity,
     for (uint32_t pad : HandPads) {
         kitTriggerPad(kit.get(), pad, velocity);
     }
-    const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(seconds * rate));
-    const float bound = 0.97f * kit->outputTrim;
-    for (size_t i = 0; i < out.left.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << design << " " << rate;
-        ASSERT_LT(std::fabs(out.left[i]), bound) << design << " " << rate;
-        ASSERT_LT(std::fabs(out.right[i]), bound) << design << " " << rate;
-    }
-    EXPECT_GT(enginetest::peak(out.left), 0.01f) << design << " " << rate;
+    enginetest::expectBoundedKitOutput(kit.get(), static_cast<int32_t>(seconds * rate), 0.01f);
 }
 
 TEST(HandPercSweep, EveryPadAtExtremesBriefly) {
@@ -128,7 +121,7 @@ PadSound soundOf(uint32_t design, uint32_t pad) {
     kitTriggerPad(kit.get(), pad, 1.0f);
     const Voice voice = *startedHand(kit.get(), pad);
     const std::vector<float> own = handtest::renderCopy(kit.get(), voice, 4096 + 240);
-    const std::vector<double> magnitude = handtest::spectrum(own, 240, 4096, 8192);
+    const std::vector<double> magnitude = handtest::hannSpectrum(own, 240, 4096, 8192);
     const double binHz = rate / 8192.0;
     PadSound sound;
     sound.centroid = handtest::centroidHz(magnitude, binHz);

@@ -68,21 +68,7 @@ inline double decayCoefficientOf(double seconds, double rate) {
     return 1.0 - 4.60517 / (seconds * rate + 2.302585);
 }
 
-// Magnitudes of the Hann-windowed samples[from, from + span) zero-padded to
-// a power of two of at least span.
-inline std::vector<double> spectrum(const std::vector<float>& samples, size_t from, size_t span, size_t size) {
-    std::vector<std::complex<double>> bins(size);
-    for (size_t i = 0; i < span && from + i < samples.size(); ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(span));
-        bins[i] = w * samples[from + i];
-    }
-    enginetest::fft(bins);
-    std::vector<double> magnitude(bins.size() / 2);
-    for (size_t i = 0; i < magnitude.size(); ++i) {
-        magnitude[i] = std::abs(bins[i]);
-    }
-    return magnitude;
-}
+using enginetest::hannSpectrum;
 
 // Power-weighted mean frequency of a magnitude spectrum.
 inline double centroidHz(const std::vector<double>& magnitude, double binHz) {

@@ -122,14 +122,7 @@ void sweepKit(uint32_t design, float rate, const float (&macros)[7], float veloc
     for (uint32_t pad : TomPads) {
         kitTriggerPad(kit.get(), pad, velocity);
     }
-    const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(seconds * rate));
-    const float bound = 0.97f * kit->outputTrim;
-    for (size_t i = 0; i < out.left.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << design << " " << rate;
-        ASSERT_LT(std::fabs(out.left[i]), bound) << design << " " << rate;
-        ASSERT_LT(std::fabs(out.right[i]), bound) << design << " " << rate;
-    }
-    EXPECT_GT(enginetest::peak(out.left), 0.001f) << design << " " << rate;
+    enginetest::expectBoundedKitOutput(kit.get(), static_cast<int32_t>(seconds * rate), 0.001f);
 }
 
 TEST(TunedTomSweep, CoveringDesignsAtExtremes) {
@@ -179,21 +172,6 @@ TEST(TunedTomSweep, HeavyEveryProgramDesignAtExtremes) {
 // median; it sits in the low register and rises from tom 0 to tom 3.
 
 
-// Magnitudes of the Hann-windowed samples[from, from + span) zero-padded to 8192.
-std::vector<double> spectrum(const std::vector<float>& samples, size_t from, size_t span) {
-    std::vector<std::complex<double>> bins(8192);
-    for (size_t i = 0; i < span; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(span));
-        bins[i] = w * samples[from + i];
-    }
-    enginetest::fft(bins);
-    std::vector<double> magnitude(bins.size() / 2);
-    for (size_t i = 0; i < magnitude.size(); ++i) {
-        magnitude[i] = std::abs(bins[i]);
-    }
-    return magnitude;
-}
-
 TEST(TunedTomCategory, EveryTomIsPitchedAndLow) {
     const float rate = 48000.0f;
     const double binHz = rate / 8192.0;
@@ -213,7 +191,7 @@ TEST(TunedTomCategory, EveryTomIsPitchedAndLow) {
             for (float& s : samples) {
                 s = renderVoiceSample(kit.get(), &voice);
             }
-            const std::vector<double> magnitude = spectrum(samples, from, span);
+            const std::vector<double> magnitude = enginetest::hannSpectrum(samples, from, span, 8192);
 
             const double note = 440.0 * std::pow(2.0, (TomRows[design].note[tom] - 69) / 12.0);
             EXPECT_GT(note, previous);
