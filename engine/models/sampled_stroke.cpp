@@ -32,11 +32,11 @@ float gateShareOfPad(uint32_t pad) {
 // What an articulation changes: layer gains, delays (ms), pitches and D.
 struct Articulated {
     float gain[3];
-    int32_t d1;
-    int32_t d2;
-    float pB;
-    float pC;
-    float D;
+    int32_t layer1DelayMs;  // start of layer 1 after the hit
+    int32_t layer2DelayMs;  // start of layer 2
+    float layer1Pitch;  // playback-rate factors of layers 1 and 2
+    float layer2Pitch;
+    float decay;       // the decay scale D after the articulation
 };
 
 Articulated articulate(int32_t articulation, float v, float A, float Br, float D, float tA, float tB, float dn) {
@@ -51,54 +51,54 @@ Articulated articulate(int32_t articulation, float v, float A, float Br, float D
             break;
         case 2:
             a.gain[1] = 0.16f * A + 0.17f;
-            a.D = 0.59f * D;
+            a.decay = 0.59f * D;
             break;
         case 3:
             a.gain[0] = 0.22f * A + 0.65f;
             a.gain[1] = 0.65f;
-            a.d1 = static_cast<int32_t>(13.0f * tA + 11.0f + 8.0f * dn);
-            a.pB = 1.012f;
+            a.layer1DelayMs = static_cast<int32_t>(13.0f * tA + 11.0f + 8.0f * dn);
+            a.layer1Pitch = 1.012f;
             break;
         case StrokeFlamArticulation: {
             a.gain[0] = 0.77f;
             a.gain[1] = 0.6f;
             a.gain[2] = 0.09f * v + 0.43f;
             const int32_t e = static_cast<int32_t>(14.0f * tA + 7.0f + 3.0f * dn);
-            a.d1 = e;
-            a.d2 = e + static_cast<int32_t>(24.0f * tA + 13.0f);
-            a.pB = 0.942f;
-            a.pC = 1.069f;
+            a.layer1DelayMs = e;
+            a.layer2DelayMs = e + static_cast<int32_t>(24.0f * tA + 13.0f);
+            a.layer1Pitch = 0.942f;
+            a.layer2Pitch = 1.069f;
             break;
         }
         case 5:
             a.gain[0] = 0.85f;
             a.gain[1] = 0.33f * A + 0.4f;
-            a.d1 = 1;
+            a.layer1DelayMs = 1;
             break;
         case StrokeGatedArticulation:
             a.gain[1] = 0.15f * A + 0.27f;
-            a.D = 0.79f * D;
+            a.decay = 0.79f * D;
             break;
         case 7: {
             a.gain[0] = 0.84f;
             a.gain[1] = 0.48f;
             a.gain[2] = 0.35f;
             const int32_t e = static_cast<int32_t>(8.0f * tB + 7.0f);
-            a.d1 = e;
-            a.d2 = 2 * e + 3;
-            a.pB = 1.037f;
-            a.pC = 0.97f;
+            a.layer1DelayMs = e;
+            a.layer2DelayMs = 2 * e + 3;
+            a.layer1Pitch = 1.037f;
+            a.layer2Pitch = 0.97f;
             break;
         }
         case StrokeDragArticulation:
             a.gain[0] = 0.22f * (1.0f - A) + 0.78f;
             a.gain[1] = 0.47f * A + 0.15f;
-            a.d1 = static_cast<int32_t>(16.0f * (1.0f - v) + 8.0f);
+            a.layer1DelayMs = static_cast<int32_t>(16.0f * (1.0f - v) + 8.0f);
             break;
         case 9:
             a.gain[1] = 0.25f * Br + 0.24f;
-            a.d1 = static_cast<int32_t>(6.0f * tA + 2.0f);
-            a.D = 1.17f * D;
+            a.layer1DelayMs = static_cast<int32_t>(6.0f * tA + 2.0f);
+            a.decay = 1.17f * D;
             break;
         default:
             break;
@@ -183,18 +183,18 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     const float P = (1.0f + 0.02f * dn) * fastExp((2.0f * tune - 1.0f) * 0.6931472f);
 
     const Articulated a = articulate(row.articulation, v, A, Br, D0, tA, tB, dn);
-    const float D = a.D;
+    const float D = a.decay;
     for (int i = 0; i < 3; ++i) {
         s->layerGain[i] = a.gain[i];
     }
     s->startDelay[0] = 0;
-    s->startDelay[1] = static_cast<int32_t>(static_cast<float>(a.d1) * 0.001f * R);
-    s->startDelay[2] = static_cast<int32_t>(static_cast<float>(a.d2) * 0.001f * R);
+    s->startDelay[1] = static_cast<int32_t>(static_cast<float>(a.layer1DelayMs) * 0.001f * R);
+    s->startDelay[2] = static_cast<int32_t>(static_cast<float>(a.layer2DelayMs) * 0.001f * R);
 
     startAdpcmLayer(&s->layers[0], row.clipA, kit, P);
-    startAdpcmLayer(&s->layers[1], row.clipB, kit, (1.0f - 0.017f * dn) * P * a.pB);
+    startAdpcmLayer(&s->layers[1], row.clipB, kit, (1.0f - 0.017f * dn) * P * a.layer1Pitch);
     if (s->layerGain[2] > 0.0f) {
-        startAdpcmLayer(&s->layers[2], row.clipA, kit, P * a.pC);
+        startAdpcmLayer(&s->layers[2], row.clipA, kit, P * a.layer2Pitch);
     }
 
     // The voice lasts until its longest sounding layer has glided to 0.
