@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/kit_render.h"
+#include "engine_harness.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
 #include "program_designs.h"
