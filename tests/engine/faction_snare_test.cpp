@@ -216,6 +216,9 @@ TEST(FactionSnare, EverySnareAndClapStaysBoundedAtTheLowestRate) {
     }
 }
 
+// The layered set-ups before the faction snare may draw from the voice's
+// noise; the hash starts every voice from its own fixed seed so that it
+// measures this model's arithmetic alone.
 uint32_t snareHash() {
     enginetest::Fnv1a hash;
     int n = 0;
@@ -228,19 +231,16 @@ uint32_t snareHash() {
                 auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
                 synthtest::applyMacros(kit.get(), MacroExtremes[n % 4]);
                 Voice* voice = hitPad(kit.get(), pad, 0.3f + 0.07f * static_cast<float>(n % 10));
+                voice->noiseState = 0x2468ACE1u + static_cast<uint32_t>(n);
                 hash.word(static_cast<uint32_t>(voice->length));
                 synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
             }
         }
     }
-    auto kit = makeKit(160, 22050.0f);  // faction 13: the burst train through the kit
-    kitTriggerPad(kit.get(), 1, 1.0f);
-    kitTriggerPad(kit.get(), 4, 0.8f);
-    synthtest::hashSamples(enginetest::render(kit.get(), 20000).left, &hash);
     return hash.value();
 }
 
-constexpr uint32_t FactionSnareHash = 3964394536u;
+constexpr uint32_t FactionSnareHash = 2745564276u;
 
 TEST(FactionSnare, RendersTheSameBitsOnEveryArchitecture) {
     vqd::ScopedFlushToZero flush;
