@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/data/kick_rows.h"
@@ -24,6 +25,42 @@ using synthtest::MacroSet;
 // Every value but the bounds the bodies reach: the biased saturator's
 // makeup, the harmonics and the click together stay below this.
 constexpr float KickBound = 2.0f;
+
+// Every design of factions 0..13 has a recipe within the stated ranges and
+// the special designs none; design 0's recipe is the reference row.
+TEST(SynthKick, RecipeRowsStayInTheirRanges) {
+    const SynthKickRow& zero = SynthKickRows[0];
+    const int expected[10] = {425, 52, 1, 7, 78, 59, 74, 78, 2};
+    const int got[10] = {zero.decayMs,     zero.baseHz,       zero.modelA,        zero.modelB,      zero.sweepPercent,
+                         zero.clickPercent, zero.colourPercent, zero.bodyPercent, zero.envelopeVariant};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(got[i], expected[i]) << "field " << i;
+    }
+    for (int d = 0; d < KitDesignCount; ++d) {
+        SCOPED_TRACE(testing::Message() << "design " << d);
+        const SynthKickRow& row = SynthKickRows[d];
+        if (d >= FirstSpecialDesign) {
+            const SynthKickRow empty = {};
+            EXPECT_EQ(std::memcmp(&row, &empty, sizeof row), 0);
+            continue;
+        }
+        EXPECT_GE(row.decayMs, 96);
+        EXPECT_LE(row.decayMs, 478);
+        EXPECT_GE(row.baseHz, 46);
+        EXPECT_LE(row.baseHz, 66);
+        EXPECT_LT(row.modelA, SynthKickModelCount);
+        EXPECT_LT(row.modelB, SynthKickModelCount);
+        EXPECT_GE(row.sweepPercent, 40);
+        EXPECT_LE(row.sweepPercent, 91);
+        EXPECT_GE(row.clickPercent, 32);
+        EXPECT_LE(row.clickPercent, 83);
+        EXPECT_GE(row.colourPercent, 23);
+        EXPECT_LE(row.colourPercent, 88);
+        EXPECT_GE(row.bodyPercent, 33);
+        EXPECT_LE(row.bodyPercent, 92);
+        EXPECT_LE(row.envelopeVariant, SynthKickEnvelopeVariantLast);
+    }
+}
 
 TEST(SynthKick, DesignZeroSetUpAt48kHz) {
     auto kit = makeKit(0, 48000.0f);

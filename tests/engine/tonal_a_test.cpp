@@ -30,6 +30,60 @@ int32_t expectedId(int faction, uint32_t pad) {
     return group < 0 ? 0 : 2 * group + (pad == 9 ? 1 : 2);
 }
 
+// Every recipe byte lies within its stated range and, for the chord and
+// voicing groups, indexes its table; the two reference rows are exact.
+TEST(TonalA, RecipeRowsStayInTheirRanges) {
+    auto same = [](const TonalRowA& row, const int (&v)[8]) {
+        const int got[8] = {row.rootNote,    row.interval,      row.decay9Ms,      row.decay15Ms,
+                            row.tonePercent, row.colourPercent, row.motionPercent, row.reserved};
+        for (int i = 0; i < 8; ++i) {
+            if (got[i] != v[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(TonalRowsA[0][0], {29, 0, 142, 606, 76, 63, 74, 0}));
+    EXPECT_TRUE(same(TonalRowsA[3][3], {36, 7, 65, 150, 94, 86, 92, 0}));
+    for (int g = 0; g < TonalGroupCount; ++g) {
+        for (int i = 0; i < TonalRowsPerGroup; ++i) {
+            SCOPED_TRACE(testing::Message() << "group " << g << " row " << i);
+            const TonalRowA& row = TonalRowsA[g][i];
+            EXPECT_GE(row.rootNote, 27);
+            EXPECT_LE(row.rootNote, 36);
+            switch (g) {
+                case 0:
+                    EXPECT_TRUE(row.interval == 0 || row.interval == 3 || row.interval == 5 || row.interval == 7);
+                    break;
+                case 1:
+                case 4:
+                    EXPECT_EQ(row.interval, i);
+                    break;
+                default:
+                    EXPECT_TRUE(row.interval == 0 || row.interval == 3 || row.interval == 5 || row.interval == 7 ||
+                                row.interval == 10);
+                    break;
+            }
+            EXPECT_GE(row.decay9Ms, g == 3 ? 65 : 103);
+            EXPECT_LE(row.decay9Ms, g == 3 ? 86 : 409);
+            EXPECT_GE(row.decay15Ms, 150);
+            EXPECT_LE(row.decay15Ms, 1124);
+            EXPECT_GE(row.tonePercent, 32);
+            EXPECT_LE(row.tonePercent, 94);
+            EXPECT_GE(row.colourPercent, 31);
+            EXPECT_LE(row.colourPercent, 87);
+            EXPECT_GE(row.motionPercent, 29);
+            EXPECT_LE(row.motionPercent, 94);
+            EXPECT_EQ(row.reserved, 0);
+        }
+    }
+    for (const auto& chord : TonalChordsA) {
+        for (uint8_t k : chord) {
+            EXPECT_LE(k, 21);
+        }
+    }
+}
+
 TEST(TonalA, PatchesByPadAndFaction) {
     for (int faction = 0; faction < 14; ++faction) {
         for (int design : nonProgramDesignsOf(faction)) {

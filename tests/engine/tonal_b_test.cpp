@@ -36,6 +36,27 @@ bool writesSide(int32_t id) {
     return id == TonalBStereoSaws || id == TonalBChordPad || id == TonalBWideChord;
 }
 
+// Every recipe byte lies within its stated range (the variant indexes the
+// per-variant tables); the two reference rows are exact.
+TEST(TonalB, RecipeRowsStayInTheirRanges) {
+    auto fields = [](const TonalRowB& row) {
+        return std::vector<int>{row.rootNote, row.variant, row.percentA9, row.percentB9, row.percentA15, row.percentB15};
+    };
+    EXPECT_EQ(fields(TonalRowsB[0][0]), (std::vector<int>{38, 0, 67, 57, 72, 49}));
+    EXPECT_EQ(fields(TonalRowsB[3][5]), (std::vector<int>{43, 5, 86, 30, 97, 65}));
+    const int lo[6] = {31, 0, 21, 18, 31, 15};
+    const int hi[6] = {43, TonalVariantCountB - 1, 97, 96, 97, 90};
+    for (int g = 0; g < TonalGroupCountB; ++g) {
+        for (int i = 0; i < TonalRowsPerGroupB; ++i) {
+            const std::vector<int> v = fields(TonalRowsB[g][i]);
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_GE(v[k], lo[k]) << "group " << g << " row " << i << " field " << k;
+                EXPECT_LE(v[k], hi[k]) << "group " << g << " row " << i << " field " << k;
+            }
+        }
+    }
+}
+
 TEST(TonalB, PatchesByPadAndFaction) {
     for (int faction = 0; faction < 14; ++faction) {
         for (int design : nonProgramDesignsOf(faction)) {
