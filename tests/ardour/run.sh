@@ -107,20 +107,21 @@ step() {
 
 # Ardour 7.3 now and then hangs for good as an export starts (its butler and
 # process threads wait on each other; no thread is in the plug-in then), so each
-# Ardour run has a short timeout, and a run that timed out is tried again,
-# up to three times, after RESET (a command) puts its input back.
+# Ardour run has a short timeout (a run takes a few seconds), and one that
+# timed out is tried again, up to five times in all, after RESET (a command)
+# puts its input back.
 ardour_run() {  # LOG RESET COMMAND...
   local log=$1 reset=$2
   shift 2
   local try
-  for try in 1 2 3; do
+  for try in 1 2 3 4 5; do
     $reset
-    if step "$log" "${in_ardour[@]}" timeout -k 10 60 "$@"; then
+    if step "$log" "${in_ardour[@]}" timeout -k 10 30 "$@"; then
       [ $try -eq 1 ] || echo "ardour:   done at attempt $try"
       return 0
     fi
     [ $step_status -eq 124 ] || [ $step_status -eq 137 ] || return 1
-    echo "ardour:   timed out (attempt $try of 3)"
+    echo "ardour:   timed out (attempt $try of 5)"
   done
   return 1
 }
