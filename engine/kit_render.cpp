@@ -56,23 +56,63 @@ void runDuck(KitState* kit, BlockScratch* scratch, int32_t frames) {
     }
 }
 
-void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* outL, float* outR, int32_t frames) {
-    int32_t remaining = voice->length - voice->position;
-    int32_t count = remaining < frames ? remaining : frames;
+// The pad level of frame k (its ramp while the pad moves, the duck on the
+// ducked faction voices) times each side's gain, the pan law of the mix.
+void mixSamples(const KitState* kit, const Voice* voice, BlockScratch* scratch, const float* sample,
+                const float* side, float* outL, float* outR, int32_t count) {
     const int32_t pad = voice->pad;
     const bool ducked = voice->factionVoice.factionVoiceId == 1 || voice->factionVoice.factionVoiceId == 2;
+    const float gainL = voice->gainL;
+    const float gainR = voice->gainR;
+    const float send = voice->send;
+    float* sendL = scratch->sendL;
+    float* sendR = scratch->sendR;
+    if (!scratch->padMoving[pad] && !ducked) {
+        const float level = kit->padLevelCurrent[pad];
+        const float levelL = level * gainL;
+        const float levelR = level * gainR;
+        for (int32_t k = 0; k < count; ++k) {
+            float a = (sample[k] + side[k]) * levelL;
+            float b = (sample[k] - side[k]) * levelR;
+            outL[k] += a;
+            outR[k] += b;
+            sendL[k] += a * send;
+            sendR[k] += b * send;
+        }
+        return;
+    }
     for (int32_t k = 0; k < count; ++k) {
-        float s = renderVoiceSample(kit, voice);
         float level = scratch->padMoving[pad] ? scratch->padRamp[pad][k] : kit->padLevelCurrent[pad];
         if (ducked) {
             level *= scratch->duckGain[k];
         }
-        float a = (s + voice->side) * (level * voice->gainL);
-        float b = (s - voice->side) * (level * voice->gainR);
+        float a = (sample[k] + side[k]) * (level * gainL);
+        float b = (sample[k] - side[k]) * (level * gainR);
         outL[k] += a;
         outR[k] += b;
-        scratch->sendL[k] += a * voice->send;
-        scratch->sendR[k] += b * voice->send;
+        sendL[k] += a * send;
+        sendR[k] += b * send;
+    }
+}
+
+// Renders the voice's samples of this slice with one renderer, chosen once:
+// no renderer writes a marker the choice reads, nor the voice's gains or
+// send, so the per-sample choice and loads of the frame would give the same
+// values every sample. The samples and side values go to slice buffers first
+// and are mixed afterwards; each frame's sum still adds the voices in index
+// order, since the caller mixes voice after voice.
+void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* outL, float* outR, int32_t frames) {
+    int32_t remaining = voice->length - voice->position;
+    int32_t count = remaining < frames ? remaining : frames;
+    if (count >= 1) {
+        const VoiceRenderer render = voiceRenderer(voice);
+        float sample[MaxKitBlockFrames];
+        float side[MaxKitBlockFrames];
+        for (int32_t k = 0; k < count; ++k) {
+            sample[k] = render(kit, voice);
+            side[k] = voice->side;
+        }
+        mixSamples(kit, voice, scratch, sample, side, outL, outR, count);
     }
     if (voice->position >= voice->length) {
         voice->active = 0;
@@ -91,42 +131,46 @@ void kitSnapLevels(KitState* kit) {
     }
 }
 
-float renderVoiceSample(const KitState* kit, Voice* voice) {
+VoiceRenderer voiceRenderer(const Voice* voice) {
     if (voice->sampledStroke.strokeMarker != 0) {
-        return renderSampledStroke(kit, voice);
+        return renderSampledStroke;
     }
     if (voice->designVariant == HandPercussionVariant) {
-        return renderHandPercussion(kit, voice);
+        return renderHandPercussion;
     }
     if (voice->sampledKick.kickMarker != 0) {
-        return renderSampledKick(kit, voice);
+        return renderSampledKick;
     }
     if (voice->snareClap.kind != 0) {
-        return renderSnareClap(kit, voice);
+        return renderSnareClap;
     }
     if (voice->metal.model != 0) {
-        return renderMetal(kit, voice);
+        return renderMetal;
     }
     if (voice->tunedTom.model != 0) {
-        return renderTunedTom(kit, voice);
+        return renderTunedTom;
     }
     if (voice->modal.model != 0) {
-        return renderModal(kit, voice);
+        return renderModal;
     }
     // A pad-0 voice that no sampled or set-up model claimed is a SynthKick.
     if (voice->pad == 0) {
-        return renderSynthKick(kit, voice);
+        return renderSynthKick;
     }
     if (voice->tonalA.tonalAId != 0) {
-        return renderTonalA(kit, voice);
+        return renderTonalA;
     }
     if (voice->tonalB.tonalBId != 0) {
-        return renderTonalB(kit, voice);
+        return renderTonalB;
     }
     if (voice->factionSnare.snareOn != 0) {
-        return renderFactionSnare(kit, voice);
+        return renderFactionSnare;
     }
-    return renderLayeredVoice(kit, voice);
+    return renderLayeredVoice;
+}
+
+float renderVoiceSample(const KitState* kit, Voice* voice) {
+    return voiceRenderer(voice)(kit, voice);
 }
 
 void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {

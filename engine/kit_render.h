@@ -22,6 +22,12 @@ void renderKitSliced(KitState* kit, float* outL, float* outR, int32_t frames);
 // their targets, as an idle kit reaches them.
 void kitSnapLevels(KitState* kit);
 
-// One sample of a voice from the model its markers name; the tests run in
-// a fixed order on every sample.
+// A model's per-sample renderer: the voice's mono sample of one frame.
+using VoiceRenderer = float (*)(const KitState* kit, Voice* voice);
+
+// The renderer of the model a voice's markers name, tested in a fixed
+// order (the first that holds wins).
+VoiceRenderer voiceRenderer(const Voice* voice);
+
+// One sample of a voice from the model its markers name.
 float renderVoiceSample(const KitState* kit, Voice* voice);
