@@ -8,8 +8,9 @@ constexpr uint32_t ReverbMask = ReverbLineSize - 1;
 constexpr uint32_t EchoMask = EchoRingSize - 1;
 
 // Recursive states below this are flushed so they never turn denormal.
+// (Two comparisons: the same result as |x| < 1e-21 for every x, NaN too.)
 float flushTiny(float x) {
-    return absf(x) < 1e-21f ? 0.0f : x;
+    return x < 1e-21f && x > -1e-21f ? 0.0f : x;
 }
 
 void glide(SmoothedValue* value, float coef) {
@@ -114,7 +115,7 @@ struct WetPair {
 };
 
 template <ReverbVariant variant>
-WetPair reverbOutput(float* diffusion, const float* d) {
+[[gnu::always_inline]] inline WetPair reverbOutput(float* diffusion, const float* d) {
     WetPair wet;
     if (variant == ReverbVariant::Faction10) {
         wet.left = 0.86f * d[0] + 0.34f * d[3];
@@ -145,7 +146,7 @@ WetPair reverbOutput(float* diffusion, const float* d) {
 }
 
 // One tap of an echo ring at a fractional delay in decimated samples.
-float echoTap(const BusLocals& b, const float* ring, float delay) {
+[[gnu::always_inline]] inline float echoTap(const BusLocals& b, const float* ring, float delay) {
     int32_t whole = static_cast<int32_t>(delay);
     if (b.echoFill < whole) {
         return 0.0f;
@@ -157,7 +158,7 @@ float echoTap(const BusLocals& b, const float* ring, float delay) {
 }
 
 // One decimated step of the echo: glide, taps, tone, write, advance.
-void echoTick(KitState* kit, BusLocals* b) {
+[[gnu::always_inline]] inline void echoTick(KitState* kit, BusLocals* b) {
     for (int side = 0; side < 2; ++side) {
         b->echoDelay[side] += 0.005f * (kit->echoDelayTarget[side] - b->echoDelay[side]);
     }
@@ -191,12 +192,15 @@ struct BusConstants {
     int32_t echoDecimation;
     float echoFollow;
     float echoLevel;
+    bool echo;     // the echo runs (its amount is above 0)
+    bool gliding;  // a bus pair has not settled on its target
 };
 
 // High-pass, return level, drive, output level, DC blocker, soft clip and
 // trim of one side; side 0 is left, 1 right. The drive's amount and make-up
 // come from the current drive gain.
-float outputStage(const BusConstants& c, BusLocals* b, int side, float dry, float wet, float amount, float makeUp) {
+// Inlined into the frame loop: a call per side would spill the bus state.
+[[gnu::always_inline]] inline float outputStage(const BusConstants& c, BusLocals* b, int side, float dry, float wet, float amount, float makeUp) {
     float& highpass = b->highpass[side];
     highpass += c.highpassCoef * (wet - highpass);
     float x = dry + b->reverbReturn.current * (wet - highpass);
@@ -207,7 +211,10 @@ float outputStage(const BusConstants& c, BusLocals* b, int side, float dry, floa
     float d = y - previousIn + c.dcPole * previousOut;
     previousIn = y;
     previousOut = flushTiny(d);
-    return busSoftClip(d) * c.trim;
+    // Inside the knee the clip passes d as it is (the same test, without the
+    // magnitude).
+    const float clipped = d <= 0.79f && d >= -0.79f ? d : busSoftClip(d);
+    return clipped * c.trim;
 }
 
 float driveAmount(float gain) {
@@ -218,11 +225,22 @@ float driveMakeUp(float gain) {
     return 1.0f / (0.17f * (gain - 1.0f) + 1.0f);
 }
 
-// The frames of a slice for one reverb variant, with or without the echo,
-// and with or without the four pairs still gliding.
-template <ReverbVariant variant, bool echo, bool gliding>
-void busFrames(KitState* kit, const BusConstants& c, BusLocals* b, float* outL, float* outR, const float* sendL,
-               const float* sendR, int32_t frames) {
+// The frames of a slice for one reverb variant. The settled form (every
+// pair settled, every reverb line filled past its length) knows from the
+// template whether the echo runs; the general form tests everything as it
+// goes.
+enum class BusForm { Settled, SettledWithEcho, General };
+
+template <ReverbVariant variant, BusForm form>
+void busFrames(KitState* kit, const BusConstants& constants, BusLocals* state, float* outL, float* outR,
+               const float* sendL, const float* sendR, int32_t frames) {
+    // Copies no store of the loop can reach, so they live in registers.
+    const BusConstants c = constants;
+    BusLocals local = *state;
+    BusLocals* b = &local;
+    const bool general = form == BusForm::General;
+    const bool echo = general ? c.echo : form == BusForm::SettledWithEcho;
+    const bool gliding = general && c.gliding;
     float amount = driveAmount(b->driveGain.current);
     float makeUp = driveMakeUp(b->driveGain.current);
     for (int32_t k = 0; k < frames; ++k) {
@@ -237,10 +255,11 @@ void busFrames(KitState* kit, const BusConstants& c, BusLocals* b, float* outL, 
 
         // The four damped line outputs of this frame.
         float d[ReverbLineCount];
+#pragma GCC unroll 4
         for (int i = 0; i < ReverbLineCount; ++i) {
             const uint32_t length = c.length[i];
             float tap = 0.0f;
-            if (static_cast<uint32_t>(b->fill) >= length) {
+            if (!general || static_cast<uint32_t>(b->fill) >= length) {
                 tap = kit->reverbLines[i][(b->writeIndex - length) & ReverbMask];
             }
             float& damp = b->damp[i];
@@ -282,21 +301,18 @@ void busFrames(KitState* kit, const BusConstants& c, BusLocals* b, float* outL, 
         outR[k] = outputStage(c, b, 1, outR[k], wet.right, amount, makeUp);
         b->writeIndex = (write + 1u) & ReverbMask;
     }
+    *state = local;
 }
 
 template <ReverbVariant variant>
 void busFramesOf(KitState* kit, const BusConstants& c, BusLocals* b, float* outL, float* outR, const float* sendL,
-                 const float* sendR, int32_t frames, bool echo, bool gliding) {
-    if (echo) {
-        if (gliding) {
-            busFrames<variant, true, true>(kit, c, b, outL, outR, sendL, sendR, frames);
-        } else {
-            busFrames<variant, true, false>(kit, c, b, outL, outR, sendL, sendR, frames);
-        }
-    } else if (gliding) {
-        busFrames<variant, false, true>(kit, c, b, outL, outR, sendL, sendR, frames);
+                 const float* sendR, int32_t frames, bool filled) {
+    if (c.gliding || !filled) {
+        busFrames<variant, BusForm::General>(kit, c, b, outL, outR, sendL, sendR, frames);
+    } else if (c.echo) {
+        busFrames<variant, BusForm::SettledWithEcho>(kit, c, b, outL, outR, sendL, sendR, frames);
     } else {
-        busFrames<variant, false, false>(kit, c, b, outL, outR, sendL, sendR, frames);
+        busFrames<variant, BusForm::Settled>(kit, c, b, outL, outR, sendL, sendR, frames);
     }
 }
 
@@ -322,21 +338,26 @@ void runKitBus(KitState* kit, float* outL, float* outR, const float* sendL, cons
     BusLocals b;
     loadLocals(kit, &b);
     // Settled pairs stay exactly where they are, so their glide is skipped.
-    const bool gliding = !(settled(b.reverbReturn) && settled(b.reverbFeedback) && settled(b.driveGain) &&
-                           settled(b.outputLevel));
-    const bool echo = kit->echoOn > 0.0f;
+    c.gliding = !(settled(b.reverbReturn) && settled(b.reverbFeedback) && settled(b.driveGain) &&
+                  settled(b.outputLevel));
+    c.echo = kit->echoOn > 0.0f;
+    // The fill only grows: once past every line's length, every tap reads.
+    bool filled = true;
+    for (int i = 0; i < ReverbLineCount; ++i) {
+        filled = filled && static_cast<uint32_t>(b.fill) >= c.length[i];
+    }
     switch (reverbVariantOf(kit->faction)) {
         case ReverbVariant::Plain:
-            busFramesOf<ReverbVariant::Plain>(kit, c, &b, outL, outR, sendL, sendR, frames, echo, gliding);
+            busFramesOf<ReverbVariant::Plain>(kit, c, &b, outL, outR, sendL, sendR, frames, filled);
             break;
         case ReverbVariant::Diffused:
-            busFramesOf<ReverbVariant::Diffused>(kit, c, &b, outL, outR, sendL, sendR, frames, echo, gliding);
+            busFramesOf<ReverbVariant::Diffused>(kit, c, &b, outL, outR, sendL, sendR, frames, filled);
             break;
         case ReverbVariant::Faction10:
-            busFramesOf<ReverbVariant::Faction10>(kit, c, &b, outL, outR, sendL, sendR, frames, echo, gliding);
+            busFramesOf<ReverbVariant::Faction10>(kit, c, &b, outL, outR, sendL, sendR, frames, filled);
             break;
         case ReverbVariant::Faction12:
-            busFramesOf<ReverbVariant::Faction12>(kit, c, &b, outL, outR, sendL, sendR, frames, echo, gliding);
+            busFramesOf<ReverbVariant::Faction12>(kit, c, &b, outL, outR, sendL, sendR, frames, filled);
             break;
     }
     storeLocals(kit, b);
