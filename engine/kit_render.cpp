@@ -56,6 +56,51 @@ void runDuck(KitState* kit, BlockScratch* scratch, int32_t frames) {
     }
 }
 
+// A slice of one model's samples and side values, its renderer called
+// directly (a call the compiler may inline).
+template <float (*render)(const KitState*, Voice*)>
+void renderSliceOf(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = render(kit, voice);
+        side[k] = voice->side;
+    }
+}
+
+}  // namespace
+
+// The voice's next count samples from the model its markers name. A model
+// with a renderer of its own for a whole slice takes its case here.
+void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    switch (voiceModel(voice)) {
+        case VoiceModel::SampledStroke:
+            return renderSliceOf<renderSampledStroke>(kit, voice, sample, side, count);
+        case VoiceModel::HandPercussion:
+            return renderSliceOf<renderHandPercussion>(kit, voice, sample, side, count);
+        case VoiceModel::SampledKick:
+            return renderSliceOf<renderSampledKick>(kit, voice, sample, side, count);
+        case VoiceModel::SnareClap:
+            return renderSliceOf<renderSnareClap>(kit, voice, sample, side, count);
+        case VoiceModel::Metal:
+            return renderSliceOf<renderMetal>(kit, voice, sample, side, count);
+        case VoiceModel::TunedTom:
+            return renderSliceOf<renderTunedTom>(kit, voice, sample, side, count);
+        case VoiceModel::Modal:
+            return renderSliceOf<renderModal>(kit, voice, sample, side, count);
+        case VoiceModel::SynthKick:
+            return renderSliceOf<renderSynthKick>(kit, voice, sample, side, count);
+        case VoiceModel::TonalA:
+            return renderSliceOf<renderTonalA>(kit, voice, sample, side, count);
+        case VoiceModel::TonalB:
+            return renderSliceOf<renderTonalB>(kit, voice, sample, side, count);
+        case VoiceModel::FactionSnare:
+            return renderSliceOf<renderFactionSnare>(kit, voice, sample, side, count);
+        case VoiceModel::Layered:
+            return renderSliceOf<renderLayeredVoice>(kit, voice, sample, side, count);
+    }
+}
+
+namespace {
+
 // The pad level of frame k (its ramp while the pad moves, the duck on the
 // ducked faction voices) times each side's gain, the pan law of the mix.
 void mixSamples(const KitState* kit, const Voice* voice, BlockScratch* scratch, const float* sample,
@@ -105,13 +150,9 @@ void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* o
     int32_t remaining = voice->length - voice->position;
     int32_t count = remaining < frames ? remaining : frames;
     if (count >= 1) {
-        const VoiceRenderer render = voiceRenderer(voice);
         float sample[MaxKitBlockFrames];
         float side[MaxKitBlockFrames];
-        for (int32_t k = 0; k < count; ++k) {
-            sample[k] = render(kit, voice);
-            side[k] = voice->side;
-        }
+        renderVoiceSlice(kit, voice, sample, side, count);
         mixSamples(kit, voice, scratch, sample, side, outL, outR, count);
     }
     if (voice->position >= voice->length) {
@@ -131,46 +172,49 @@ void kitSnapLevels(KitState* kit) {
     }
 }
 
-VoiceRenderer voiceRenderer(const Voice* voice) {
+VoiceModel voiceModel(const Voice* voice) {
     if (voice->sampledStroke.strokeMarker != 0) {
-        return renderSampledStroke;
+        return VoiceModel::SampledStroke;
     }
     if (voice->designVariant == HandPercussionVariant) {
-        return renderHandPercussion;
+        return VoiceModel::HandPercussion;
     }
     if (voice->sampledKick.kickMarker != 0) {
-        return renderSampledKick;
+        return VoiceModel::SampledKick;
     }
     if (voice->snareClap.kind != 0) {
-        return renderSnareClap;
+        return VoiceModel::SnareClap;
     }
     if (voice->metal.model != 0) {
-        return renderMetal;
+        return VoiceModel::Metal;
     }
     if (voice->tunedTom.model != 0) {
-        return renderTunedTom;
+        return VoiceModel::TunedTom;
     }
     if (voice->modal.model != 0) {
-        return renderModal;
+        return VoiceModel::Modal;
     }
     // A pad-0 voice that no sampled or set-up model claimed is a SynthKick.
     if (voice->pad == 0) {
-        return renderSynthKick;
+        return VoiceModel::SynthKick;
     }
     if (voice->tonalA.tonalAId != 0) {
-        return renderTonalA;
+        return VoiceModel::TonalA;
     }
     if (voice->tonalB.tonalBId != 0) {
-        return renderTonalB;
+        return VoiceModel::TonalB;
     }
     if (voice->factionSnare.snareOn != 0) {
-        return renderFactionSnare;
+        return VoiceModel::FactionSnare;
     }
-    return renderLayeredVoice;
+    return VoiceModel::Layered;
 }
 
 float renderVoiceSample(const KitState* kit, Voice* voice) {
-    return voiceRenderer(voice)(kit, voice);
+    float sample;
+    float side;
+    renderVoiceSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }
 
 void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {
