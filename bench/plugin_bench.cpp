@@ -2,8 +2,10 @@
 // does and times processReplacing on a few fixed MIDI scenarios, at blocks of
 // 64 and 256 frames and at 44.1, 48 and 96 kHz.
 //
-//   bench [--plugin FILE] [--seconds S] [--rounds N] [--scenario NAME]...
-//         [--rate HZ]... [--block N]...      timed runs, medians of interleaved rounds
+//   bench [--plugin FILE]... [--seconds S] [--rounds N] [--scenario NAME]...
+//         [--rate HZ]... [--block N]...      timed runs, medians of interleaved rounds;
+//                                            two or more plug-ins are timed in the same
+//                                            rounds, for a fair before/after on a busy machine
 //   bench --memory                           resident size of instances
 //   bench --count --scenario NAME --rate HZ --block N
 //         one run for valgrind --tool=callgrind --collect-atstart=no: only the
@@ -328,7 +330,7 @@ const ScenarioInfo* findScenario(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string plugin = executableDir() + "/../plugin/KestruneTessaly.so";
+    std::vector<std::string> plugins;
     double seconds = 5.0;
     int rounds = 5;
     bool count = false, memory = false;
@@ -339,7 +341,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--plugin" && hasValue) {
-            plugin = argv[++i];
+            plugins.push_back(argv[++i]);
         } else if (a == "--seconds" && hasValue) {
             seconds = std::atof(argv[++i]);
         } else if (a == "--rounds" && hasValue) {
@@ -366,6 +368,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (plugins.empty()) plugins.push_back(executableDir() + "/../plugin/KestruneTessaly.so");
+    const std::string& plugin = plugins.front();
     if (memory) return memoryReport(plugin);
     if (scenarios.empty()) {
         for (const ScenarioInfo& s : Scenarios) scenarios.push_back(&s);
@@ -387,6 +391,7 @@ int main(int argc, char** argv) {
     }
 
     struct Config {
+        size_t plugin;
         const ScenarioInfo* scenario;
         float rate;
         int block;
@@ -396,7 +401,9 @@ int main(int argc, char** argv) {
     std::vector<Config> configs;
     for (const ScenarioInfo* s : scenarios) {
         for (float rate : rates) {
-            for (int block : blocks) configs.push_back({s, rate, block, {}, 0});
+            for (int block : blocks) {
+                for (size_t p = 0; p < plugins.size(); ++p) configs.push_back({p, s, rate, block, {}, 0});
+            }
         }
     }
     // Interleaved rounds: each round plays every configuration once, so a
@@ -404,12 +411,16 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         for (Config& c : configs) {
             const int64_t frames = static_cast<int64_t>(seconds * c.rate);
-            Run run = prepare(plugin, c.scenario->id, c.rate, c.block, frames);
+            Run run = prepare(plugins[c.plugin], c.scenario->id, c.rate, c.block, frames);
             c.kits = run.kits;
             c.rounds.push_back(play(run, c.rate, c.block, frames, false));
         }
     }
     std::printf("%.1f s of audio per run, medians of %d interleaved rounds\n", seconds, rounds);
+    const bool several = plugins.size() > 1;
+    for (size_t p = 0; several && p < plugins.size(); ++p) {
+        std::printf("plug-in %c: %s\n", static_cast<char>('a' + p), plugins[p].c_str());
+    }
     std::printf("%-10s %6s %5s %10s %10s %9s %9s\n", "scenario", "rate", "block", "ns/frame", "x realtime",
                 "worst %", "p99 %");
     const ScenarioInfo* last = nullptr;
@@ -427,21 +438,25 @@ int main(int argc, char** argv) {
             worst.push_back(t.worstShare * 100.0);
             p99.push_back(t.p99Share * 100.0);
         }
-        std::printf("%-10s %6.0f %5d %10.1f %10.1f %9.2f %9.2f\n", c.scenario->name, c.rate, c.block, median(ns),
+        std::printf("%-10s %6.0f %5d %10.1f %10.1f %9.2f %9.2f", c.scenario->name, c.rate, c.block, median(ns),
                     median(rt), median(worst), median(p99));
+        if (several) std::printf("  %c", static_cast<char>('a' + c.plugin));
+        std::printf("\n");
     }
     // Tails against the typical groove, per configuration, from the same run.
     for (const Config& tails : configs) {
         if (tails.scenario->id != Scenario::Tails) continue;
         for (const Config& typical : configs) {
             if (typical.scenario->id != Scenario::Typical || typical.rate != tails.rate ||
-                typical.block != tails.block)
+                typical.block != tails.block || typical.plugin != tails.plugin)
                 continue;
             std::vector<double> ratio;
             for (size_t r = 0; r < tails.rounds.size(); ++r) {
                 ratio.push_back(tails.rounds[r].nsPerFrame / typical.rounds[r].nsPerFrame);
             }
-            std::printf("tails / typical at %.0f Hz, block %d: %.2f\n", tails.rate, tails.block, median(ratio));
+            std::printf("tails / typical at %.0f Hz, block %d: %.2f", tails.rate, tails.block, median(ratio));
+            if (several) std::printf("  %c", static_cast<char>('a' + tails.plugin));
+            std::printf("\n");
         }
     }
     return 0;
