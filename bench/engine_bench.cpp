@@ -2,7 +2,7 @@
 // a busy groove on a few kits, at a host's usual block size. Run it on the
 // target (or under qemu for a rough figure); it prints one line per kit.
 //
-//   bench [seconds-per-kit] [rate]
+//   engine_bench [seconds-per-kit] [rate]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

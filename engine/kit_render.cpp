@@ -56,23 +56,104 @@ void runDuck(KitState* kit, BlockScratch* scratch, int32_t frames) {
     }
 }
 
-void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* outL, float* outR, int32_t frames) {
-    int32_t remaining = voice->length - voice->position;
-    int32_t count = remaining < frames ? remaining : frames;
+// A slice of one model's samples and side values, its renderer called
+// directly (a call the compiler may inline).
+template <float (*render)(const KitState*, Voice*)>
+void renderSliceOf(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = render(kit, voice);
+        side[k] = voice->side;
+    }
+}
+
+}  // namespace
+
+// The voice's next count samples from the model its markers name. A model
+// with a renderer of its own for a whole slice takes its case here.
+void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    switch (voiceModel(voice)) {
+        case VoiceModel::SampledStroke:
+            return renderSliceOf<renderSampledStroke>(kit, voice, sample, side, count);
+        case VoiceModel::HandPercussion:
+            return renderSliceOf<renderHandPercussion>(kit, voice, sample, side, count);
+        case VoiceModel::SampledKick:
+            return renderSliceOf<renderSampledKick>(kit, voice, sample, side, count);
+        case VoiceModel::SnareClap:
+            return renderSliceOf<renderSnareClap>(kit, voice, sample, side, count);
+        case VoiceModel::Metal:
+            return renderSliceOf<renderMetal>(kit, voice, sample, side, count);
+        case VoiceModel::TunedTom:
+            return renderSliceOf<renderTunedTom>(kit, voice, sample, side, count);
+        case VoiceModel::Modal:
+            return renderSliceOf<renderModal>(kit, voice, sample, side, count);
+        case VoiceModel::SynthKick:
+            return renderSliceOf<renderSynthKick>(kit, voice, sample, side, count);
+        case VoiceModel::TonalA:
+            return renderSliceOf<renderTonalA>(kit, voice, sample, side, count);
+        case VoiceModel::TonalB:
+            return renderSliceOf<renderTonalB>(kit, voice, sample, side, count);
+        case VoiceModel::FactionSnare:
+            return renderSliceOf<renderFactionSnare>(kit, voice, sample, side, count);
+        case VoiceModel::Layered:
+            return renderSliceOf<renderLayeredVoice>(kit, voice, sample, side, count);
+    }
+}
+
+namespace {
+
+// The pad level of frame k (its ramp while the pad moves, the duck on the
+// ducked faction voices) times each side's gain, the pan law of the mix.
+void mixSamples(const KitState* kit, const Voice* voice, BlockScratch* scratch, const float* sample,
+                const float* side, float* outL, float* outR, int32_t count) {
     const int32_t pad = voice->pad;
     const bool ducked = voice->factionVoice.factionVoiceId == 1 || voice->factionVoice.factionVoiceId == 2;
+    const float gainL = voice->gainL;
+    const float gainR = voice->gainR;
+    const float send = voice->send;
+    float* sendL = scratch->sendL;
+    float* sendR = scratch->sendR;
+    if (!scratch->padMoving[pad] && !ducked) {
+        const float level = kit->padLevelCurrent[pad];
+        const float levelL = level * gainL;
+        const float levelR = level * gainR;
+        for (int32_t k = 0; k < count; ++k) {
+            float a = (sample[k] + side[k]) * levelL;
+            float b = (sample[k] - side[k]) * levelR;
+            outL[k] += a;
+            outR[k] += b;
+            sendL[k] += a * send;
+            sendR[k] += b * send;
+        }
+        return;
+    }
     for (int32_t k = 0; k < count; ++k) {
-        float s = renderVoiceSample(kit, voice);
         float level = scratch->padMoving[pad] ? scratch->padRamp[pad][k] : kit->padLevelCurrent[pad];
         if (ducked) {
             level *= scratch->duckGain[k];
         }
-        float a = (s + voice->side) * (level * voice->gainL);
-        float b = (s - voice->side) * (level * voice->gainR);
+        float a = (sample[k] + side[k]) * (level * gainL);
+        float b = (sample[k] - side[k]) * (level * gainR);
         outL[k] += a;
         outR[k] += b;
-        scratch->sendL[k] += a * voice->send;
-        scratch->sendR[k] += b * voice->send;
+        sendL[k] += a * send;
+        sendR[k] += b * send;
+    }
+}
+
+// Renders the voice's samples of this slice with one renderer, chosen once:
+// no renderer writes a marker the choice reads, nor the voice's gains or
+// send, so the per-sample choice and loads of the frame would give the same
+// values every sample. The samples and side values go to slice buffers first
+// and are mixed afterwards; each frame's sum still adds the voices in index
+// order, since the caller mixes voice after voice.
+void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* outL, float* outR, int32_t frames) {
+    int32_t remaining = voice->length - voice->position;
+    int32_t count = remaining < frames ? remaining : frames;
+    if (count >= 1) {
+        float sample[MaxKitBlockFrames];
+        float side[MaxKitBlockFrames];
+        renderVoiceSlice(kit, voice, sample, side, count);
+        mixSamples(kit, voice, scratch, sample, side, outL, outR, count);
     }
     if (voice->position >= voice->length) {
         voice->active = 0;
@@ -91,42 +172,49 @@ void kitSnapLevels(KitState* kit) {
     }
 }
 
-float renderVoiceSample(const KitState* kit, Voice* voice) {
+VoiceModel voiceModel(const Voice* voice) {
     if (voice->sampledStroke.strokeMarker != 0) {
-        return renderSampledStroke(kit, voice);
+        return VoiceModel::SampledStroke;
     }
     if (voice->designVariant == HandPercussionVariant) {
-        return renderHandPercussion(kit, voice);
+        return VoiceModel::HandPercussion;
     }
     if (voice->sampledKick.kickMarker != 0) {
-        return renderSampledKick(kit, voice);
+        return VoiceModel::SampledKick;
     }
     if (voice->snareClap.kind != 0) {
-        return renderSnareClap(kit, voice);
+        return VoiceModel::SnareClap;
     }
     if (voice->metal.model != 0) {
-        return renderMetal(kit, voice);
+        return VoiceModel::Metal;
     }
     if (voice->tunedTom.model != 0) {
-        return renderTunedTom(kit, voice);
+        return VoiceModel::TunedTom;
     }
     if (voice->modal.model != 0) {
-        return renderModal(kit, voice);
+        return VoiceModel::Modal;
     }
     // A pad-0 voice that no sampled or set-up model claimed is a SynthKick.
     if (voice->pad == 0) {
-        return renderSynthKick(kit, voice);
+        return VoiceModel::SynthKick;
     }
     if (voice->tonalA.tonalAId != 0) {
-        return renderTonalA(kit, voice);
+        return VoiceModel::TonalA;
     }
     if (voice->tonalB.tonalBId != 0) {
-        return renderTonalB(kit, voice);
+        return VoiceModel::TonalB;
     }
     if (voice->factionSnare.snareOn != 0) {
-        return renderFactionSnare(kit, voice);
+        return VoiceModel::FactionSnare;
     }
-    return renderLayeredVoice(kit, voice);
+    return VoiceModel::Layered;
+}
+
+float renderVoiceSample(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderVoiceSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }
 
 void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {

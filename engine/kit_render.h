@@ -22,6 +22,29 @@ void renderKitSliced(KitState* kit, float* outL, float* outR, int32_t frames);
 // their targets, as an idle kit reaches them.
 void kitSnapLevels(KitState* kit);
 
-// One sample of a voice from the model its markers name; the tests run in
-// a fixed order on every sample.
+// The sound models a voice can play, named by its markers.
+enum class VoiceModel {
+    SampledStroke,
+    HandPercussion,
+    SampledKick,
+    SnareClap,
+    Metal,
+    TunedTom,
+    Modal,
+    SynthKick,
+    TonalA,
+    TonalB,
+    FactionSnare,
+    Layered,  // hi-hat, low-mode and faction voices through the layered renderer
+};
+
+// The model a voice's markers name, tested in a fixed order (the first
+// that holds wins).
+VoiceModel voiceModel(const Voice* voice);
+
+// Renders the voice's next count (1..96) samples and the side value left
+// after each.
+void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
+
+// One sample of a voice from the model its markers name.
 float renderVoiceSample(const KitState* kit, Voice* voice);
