@@ -118,8 +118,12 @@ std::string modulePathFromMaps(std::FILE* maps, std::uintptr_t address) {
 std::string ownModulePath() {
   std::string path;
   if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+    // Closed also when the search runs out of memory.
+    struct Closer {
+      std::FILE* file;
+      ~Closer() { std::fclose(file); }
+    } closer{maps};
     path = modulePathFromMaps(maps, anchorAddress());
-    std::fclose(maps);
   }
   if (!path.empty()) return path;
 

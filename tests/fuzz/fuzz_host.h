@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/state_chunk.h"
 #include "framework/vst2.h"
 
 extern "C" vst2::AEffect* VSTPluginMain(vst2::HostCallback hostCallback);
@@ -147,6 +148,25 @@ class Instance {
   std::vector<vst2::VstMidiEvent> records_;
   std::vector<float> left_, right_;
 };
+
+// Where two chunks of the plug-in differ, on stderr: the records by id, then
+// the bytes of the blocks. Answers whether they are equal.
+inline bool sameChunk(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a == b) return true;
+  const vqd::StateChunk x = vqd::parseStateChunk(a.data(), a.size());
+  const vqd::StateChunk y = vqd::parseStateChunk(b.data(), b.size());
+  for (std::size_t i = 0; i < x.records.size() && i < y.records.size(); ++i) {
+    const vqd::StateRecord& r = x.records[i];
+    const vqd::StateRecord& q = y.records[i];
+    if (r.plain != q.plain || r.normalized != q.normalized)
+      std::fprintf(stderr, "  %.*s: %g (%g) against %g (%g)\n", static_cast<int>(r.idLen),
+                   reinterpret_cast<const char*>(r.id), r.plain, r.normalized, q.plain, q.normalized);
+  }
+  for (std::size_t i = 0; i < x.extraLen && i < y.extraLen; ++i)
+    if (x.extra[i] != y.extra[i]) std::fprintf(stderr, "  block byte %zu: %d against %d\n", i, x.extra[i], y.extra[i]);
+  if (a.size() != b.size()) std::fprintf(stderr, "  %zu bytes against %zu\n", a.size(), b.size());
+  return false;
+}
 
 // A folder of its own for the run's content, so that no phone kit of the
 // machine is seen: VQD_PLUGIN_FOLDER names it.

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plugin.setParameter(param::Drive, 0.9f);
   plugin.setParameter(param::Tune, 0.0f);
   plugin.setParameter(param::LoadPhoneKit, 1.0f);
-  FUZZ_CHECK(plugin.chunk() == once, "loading the kit again gives the same state");
+  FUZZ_CHECK(kfuzz::sameChunk(plugin.chunk(), once), "loading the kit again gives the same state");
   FUZZ_CHECK(plugin.parameter(param::LoadPhoneKit) == 0.0f, "loadPhoneKit is momentary");
   plugin.play();
   return 0;

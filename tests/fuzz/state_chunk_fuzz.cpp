@@ -3,7 +3,8 @@
 // - a chunk refused before its records (too short, wrong magic) answers 0
 //   and leaves the state byte for byte as it was;
 // - a chunk cut inside its records answers 0 and does exactly what a whole
-//   chunk of the records before the cut, without a block, does;
+//   chunk of the records before the cut, without a block, does (but for
+//   the gallery, which a change of the browser deals at random);
 // - a whole chunk answers 1;
 // - whatever came in, the plug-in's own chunk loads into another instance
 //   and comes back unchanged, and the output stays finite and in range.
@@ -44,6 +45,18 @@ std::vector<std::uint8_t> withoutTiles(std::vector<std::uint8_t> chunk) {
   return chunk;
 }
 
+// The chunk without the gallery at all: tiles and seed. A change of the
+// browser deals the gallery again from a new, random seed; a whole chunk
+// then puts its own seed in place, a chunk without a block does not.
+std::vector<std::uint8_t> withoutGallery(std::vector<std::uint8_t> chunk) {
+  chunk = withoutTiles(chunk);
+  const vqd::StateChunk view = vqd::parseStateChunk(chunk.data(), chunk.size());
+  constexpr std::size_t SeedAt = 33;
+  if (view.extra != nullptr && view.extraLen >= SeedAt + 4)
+    std::memset(chunk.data() + (view.extra - chunk.data()) + SeedAt, 0, 4);
+  return chunk;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
 
   plugin.restart(known);
-  FUZZ_CHECK(plugin.chunk() == known, "the plug-in's own chunk comes back unchanged");
+  FUZZ_CHECK(kfuzz::sameChunk(plugin.chunk(), known), "the plug-in's own chunk comes back unchanged");
   twin.restart(known);
   const std::vector<std::uint8_t> input(data, data + size);
   const vqd::StateChunk view = vqd::parseStateChunk(data, size);
@@ -68,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vst2::intptr answer = plugin.setChunk(input);
   if (!view.recognised) {
     FUZZ_CHECK(answer == 0, "a chunk refused before its records answers 0");
-    FUZZ_CHECK(plugin.chunk() == known, "a chunk refused before its records changes nothing");
+    FUZZ_CHECK(kfuzz::sameChunk(plugin.chunk(), known), "a chunk refused before its records changes nothing");
   } else if (!view.complete) {
     FUZZ_CHECK(answer == 0, "a chunk cut inside its records answers 0");
     FUZZ_CHECK(twin.setChunk(recordsBeforeTheCut(data, view)) == 1, "the records before the cut load");
-    FUZZ_CHECK(plugin.chunk() == twin.chunk(), "a cut chunk applies the records before the cut and nothing else");
+    FUZZ_CHECK(kfuzz::sameChunk(withoutGallery(plugin.chunk()), withoutGallery(twin.chunk())), "a cut chunk applies the records before the cut and nothing else");
   } else {
     FUZZ_CHECK(answer == 1, "a whole chunk answers 1");
   }
@@ -80,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> after = plugin.chunk();
   other.restart(known);
   FUZZ_CHECK(other.setChunk(after) == 1, "the chunk after any input loads into another instance");
-  FUZZ_CHECK(withoutTiles(other.chunk()) == withoutTiles(after), "and comes back unchanged");
+  FUZZ_CHECK(kfuzz::sameChunk(withoutTiles(other.chunk()), withoutTiles(after)), "and comes back unchanged");
   plugin.play();
   return 0;
 }
