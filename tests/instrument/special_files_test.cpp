@@ -54,21 +54,28 @@ class SpecialFileTest : public ::testing::Test {
     unsetenv("VQD_PLUGIN_FOLDER");
   }
 
-  // Loads the plug-in at library, at most ten seconds. A load still
-  // blocked then is let go by opening the FIFO at fifo for writing (a
-  // reader waiting in open returns at once) and counts as a failure.
-  ::testing::AssertionResult loadPromptly(const std::string& library, const std::string& fifo) {
-    std::future<bool> loaded = std::async(std::launch::async, [&] { return host.load(library); });
+  // Runs step, at most ten seconds. A step still blocked then is let go by
+  // opening the FIFO at fifo for writing (a reader waiting in open returns
+  // at once) and counts as a failure.
+  template <typename Step>
+  static ::testing::AssertionResult promptly(Step step, const std::string& fifo) {
+    std::future<bool> done = std::async(std::launch::async, step);
     bool blocked = false;
-    while (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    while (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
       blocked = true;
       const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
       if (writer >= 0) ::close(writer);
     }
-    const bool ok = loaded.get();
-    if (blocked) return ::testing::AssertionFailure() << "creating the plug-in blocked on " << fifo;
-    if (!ok) return ::testing::AssertionFailure() << host.error();
+    const bool ok = done.get();
+    if (blocked) return ::testing::AssertionFailure() << "blocked on " << fifo;
+    if (!ok) return ::testing::AssertionFailure() << "the step failed";
     return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult loadPromptly(const std::string& library, const std::string& fifo) {
+    ::testing::AssertionResult loaded = promptly([&] { return host.load(library); }, fifo);
+    if (!loaded) loaded << ": " << host.error();
+    return loaded;
   }
 
   bool available() { return host.parameter(param::PhoneKitAvailable) == 1.0f; }
@@ -82,11 +89,12 @@ TEST_F(SpecialFileTest, PhoneKitThatIsNoRegularFileIsNoKit) {
     kstate::TempDir dir;
     const std::string kit = dir.path() + "/" + kstate::phoneKitRelativePath();
     makeSpecial(kit, c.kind);
-    EXPECT_TRUE(readPhoneKitFileAt(kit).empty());
+    EXPECT_TRUE(promptly([&] { return readPhoneKitFileAt(kit).empty(); }, kit));
 
     setenv("VQD_PLUGIN_FOLDER", dir.path().c_str(), 1);
-    ASSERT_TRUE(loadPromptly(KT_PLUGIN_PATH, kit));
-    EXPECT_FALSE(available());
+    const ::testing::AssertionResult loaded = loadPromptly(KT_PLUGIN_PATH, kit);
+    EXPECT_TRUE(loaded);
+    if (loaded) EXPECT_FALSE(available());
     host.close();
   }
 }
@@ -105,8 +113,9 @@ TEST_F(SpecialFileTest, MarkerThatIsNoRegularFileMarksNoPackage) {
     tree.write("pkg/lib/x86/" + kstate::phoneKitRelativePath(), validKit());
 
     unsetenv("VQD_PLUGIN_FOLDER");
-    ASSERT_TRUE(loadPromptly(library, marker));
-    EXPECT_TRUE(available());
+    const ::testing::AssertionResult loaded = loadPromptly(library, marker);
+    EXPECT_TRUE(loaded);
+    if (loaded) EXPECT_TRUE(available());
     host.close();
   }
 }
