@@ -94,7 +94,9 @@ TEST_F(SpecialFileTest, PhoneKitThatIsNoRegularFileIsNoKit) {
     setenv("VQD_PLUGIN_FOLDER", dir.path().c_str(), 1);
     const ::testing::AssertionResult loaded = loadPromptly(KT_PLUGIN_PATH, kit);
     EXPECT_TRUE(loaded);
-    if (loaded) EXPECT_FALSE(available());
+    if (loaded) {
+      EXPECT_FALSE(available());
+    }
     host.close();
   }
 }
@@ -115,7 +117,9 @@ TEST_F(SpecialFileTest, MarkerThatIsNoRegularFileMarksNoPackage) {
     unsetenv("VQD_PLUGIN_FOLDER");
     const ::testing::AssertionResult loaded = loadPromptly(library, marker);
     EXPECT_TRUE(loaded);
-    if (loaded) EXPECT_TRUE(available());
+    if (loaded) {
+      EXPECT_TRUE(available());
+    }
     host.close();
   }
 }
