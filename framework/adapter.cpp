@@ -173,8 +173,10 @@ vst2::AEffect* attachEffect(Plugin* plugin, vst2::HostCallback hostCallback) {
 
 void Plugin::queueEvents(const vst2::VstEvents* list) {
   if (list == nullptr) return;
+  // The list declares room for two entries but holds numEvents of them.
+  vst2::VstEvent* const* entries = list->events;
   for (vst2::int32 i = 0; i < list->numEvents; ++i) {
-    const vst2::VstEvent* event = list->events[i];
+    const vst2::VstEvent* event = entries[i];
     if (event == nullptr || event->type != vst2::kVstMidiType) continue;
     if (midiInCount >= kMaxMidiEvents) return;
     const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(event);
@@ -187,10 +189,10 @@ void Plugin::queueEvents(const vst2::VstEvents* list) {
   }
 }
 
-vst2::intptr dispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
-                            void* data, float opt) {
-  Plugin* plugin = pluginOf(effect);
-  if (plugin == nullptr) return 0;
+namespace {
+
+vst2::intptr dispatch(Plugin* plugin, vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
+                      vst2::intptr value, void* data, float opt) {
   Plugin& p = *plugin;
   const bool validParameter = p.isParameter(index);
   switch (opcode) {
@@ -290,13 +292,39 @@ vst2::intptr dispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int
   }
 }
 
+// A block that cannot be completed plays silence rather than half of one.
+void silence(const Plugin& plugin, float** outputs, vst2::int32 frames) {
+  if (outputs == nullptr) return;
+  for (std::int32_t c = 0; c < plugin.numOutputs; ++c) {
+    if (outputs[c] != nullptr) std::memset(outputs[c], 0, static_cast<std::size_t>(frames) * sizeof(float));
+  }
+}
+
+}  // namespace
+
+// No exception crosses into the host: a callback that cannot complete
+// answers 0.
+vst2::intptr dispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
+                            void* data, float opt) {
+  Plugin* plugin = pluginOf(effect);
+  if (plugin == nullptr) return 0;
+  try {
+    return dispatch(plugin, effect, opcode, index, value, data, opt);
+  } catch (...) {
+    return 0;
+  }
+}
+
 void setParameterProc(vst2::AEffect* effect, vst2::int32 index, float value) {
   Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || !plugin->isParameter(index)) return;
   // A NaN or infinity from the host would become a table index later.
   if (!std::isfinite(value)) return;
-  plugin->setCellValue(index, value);
-  plugin->parameterChanged(index, plugin->plainValue(index));
+  try {
+    plugin->setCellValue(index, value);
+    plugin->parameterChanged(index, plugin->plainValue(index));
+  } catch (...) {
+  }
 }
 
 float getParameterProc(vst2::AEffect* effect, vst2::int32 index) {
@@ -308,7 +336,11 @@ float getParameterProc(vst2::AEffect* effect, vst2::int32 index) {
 void processReplacingProc(vst2::AEffect* effect, float** inputs, float** outputs, vst2::int32 frames) {
   Plugin* plugin = pluginOf(effect);
   if (plugin == nullptr || frames < 1) return;
-  plugin->processBlock(inputs, outputs, frames);
+  try {
+    plugin->processBlock(inputs, outputs, frames);
+  } catch (...) {
+    silence(*plugin, outputs, frames);
+  }
 }
 
 }  // namespace vqd

@@ -120,7 +120,9 @@ class Plugin {
 };
 
 // The AEffect callbacks. Each finds the plug-in through AEffect::object and
-// does nothing (answering 0) when the effect or its object is none.
+// does nothing (answering 0) when the effect or its object is none. No
+// exception leaves them: a call that cannot complete answers 0 (a block:
+// silence).
 vst2::intptr dispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index, vst2::intptr value,
                             void* data, float opt);
 void setParameterProc(vst2::AEffect* effect, vst2::int32 index, float value);

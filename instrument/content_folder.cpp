@@ -3,6 +3,8 @@
 #include "instrument/content_folder.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,9 +18,9 @@ constexpr std::size_t WorkingDirectoryLimit = 4096;
 constexpr char DeletedMark[] = " (deleted)";
 
 bool canOpenForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
+  const int file = openRegularFile(path);
+  if (file < 0) return false;
+  ::close(file);
   return true;
 }
 
@@ -27,6 +29,19 @@ std::uintptr_t anchorAddress() { return reinterpret_cast<std::uintptr_t>(&module
 }  // namespace
 
 void moduleAnchor() {}
+
+int openRegularFile(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, for good if
+  // none comes; on a regular file the flag changes nothing.
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return -1;
+  struct stat info;
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(file);
+    return -1;
+  }
+  return file;
+}
 
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -103,8 +118,12 @@ std::string modulePathFromMaps(std::FILE* maps, std::uintptr_t address) {
 std::string ownModulePath() {
   std::string path;
   if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+    // Closed also when the search runs out of memory.
+    struct Closer {
+      std::FILE* file;
+      ~Closer() { std::fclose(file); }
+    } closer{maps};
     path = modulePathFromMaps(maps, anchorAddress());
-    std::fclose(maps);
   }
   if (!path.empty()) return path;
 

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+// A descriptor open for reading on the regular file at path, or -1: FIFOs,
+// devices and folders are refused without waiting for a writer.
+int openRegularFile(const std::string& path);
+
 // The plug-in's content folder, or the empty text.
 std::string contentFolder();
 // The path of the library file this code was loaded from, or the empty text.

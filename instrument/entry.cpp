@@ -2,6 +2,8 @@
 // place of the framework's: the dispatcher answers the program and MIDI
 // name queries itself and sees set-program, state and event calls first;
 // setParameter decides which parameters the host may set at all.
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +12,13 @@
 #include <string>
 
 #include "instrument/catalogue/catalogue.h"
+#include "instrument/content_folder.h"
 #include "instrument/kestrune_tessaly.h"
+
+// The C++ runtime's own release of what it allocated for itself.
+namespace __gnu_cxx {
+void __freeres();
+}
 
 namespace {
 
@@ -33,9 +41,11 @@ bool isMidiChannel(vst2::int32 index) { return static_cast<uint32_t>(index) <= 1
 // awaited; the events themselves are queued by the framework in full.
 void captureLiveNotes(KestruneTessaly& plugin, const vst2::VstEvents* list) {
   if (list == nullptr || plugin.plainValue(param::WaitingPad) < 0.5f || list->numEvents < 1) return;
+  // The list declares room for two entries but holds numEvents of them.
+  vst2::VstEvent* const* entries = list->events;
   for (vst2::int32 i = 0; i < list->numEvents; ++i) {
     if (plugin.liveNoteCount >= LiveNoteCapacity) return;
-    const vst2::VstEvent* event = list->events[i];
+    const vst2::VstEvent* event = entries[i];
     if (event == nullptr || event->type != vst2::kVstMidiType) continue;
     if ((event->flags & vst2::kVstMidiEventIsRealtime) == 0) continue;
     const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(event);
@@ -124,22 +134,33 @@ bool isEditorParameter(vst2::int32 index) {
          index == param::MapBank || index == param::PickPad;
 }
 
-}  // namespace
+// A chunk that cannot be read to its end, also for want of memory, answers
+// 0; the restore period ends all the same, or the engine would never hear
+// from the parameters again.
+vst2::intptr setChunk(KestruneTessaly& plugin, const void* data, vst2::intptr size) {
+  if (size < 1) return 0;
+  plugin.restoring.store(true, std::memory_order_release);
+  bool read = false;
+  try {
+    read = plugin.readState(data, static_cast<std::size_t>(size));
+  } catch (...) {
+    read = false;
+  }
+  // Also after a refused chunk: momentary parameters off, displays
+  // refreshed, restoring cleared.
+  try {
+    plugin.refreshAfterStateChange();
+  } catch (...) {
+    plugin.restoring.store(false, std::memory_order_release);
+  }
+  return read ? 1 : 0;
+}
 
-vst2::intptr instrumentDispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
-                                      vst2::intptr value, void* data, float opt) {
-  KestruneTessaly* plugin = instrumentOf(effect);
-  if (plugin == nullptr) return 0;
+vst2::intptr dispatch(KestruneTessaly* plugin, vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
+                      vst2::intptr value, void* data, float opt) {
   switch (opcode) {
-    case vst2::effSetChunk: {
-      if (value < 1) return 0;
-      plugin->restoring.store(true, std::memory_order_release);
-      const bool read = plugin->readState(data, static_cast<std::size_t>(value));
-      // Also after a refused chunk: momentary parameters off, displays
-      // refreshed, restoring cleared.
-      plugin->refreshAfterStateChange();
-      return read ? 1 : 0;
-    }
+    case vst2::effSetChunk:
+      return setChunk(*plugin, data, value);
     case vst2::effProcessEvents:
       captureLiveNotes(*plugin, static_cast<const vst2::VstEvents*>(data));
       return vqd::dispatcherProc(effect, opcode, index, value, data, opt);
@@ -166,11 +187,7 @@ vst2::intptr instrumentDispatcherProc(vst2::AEffect* effect, vst2::int32 opcode,
   }
 }
 
-void instrumentSetParameterProc(vst2::AEffect* effect, vst2::int32 index, float value) {
-  KestruneTessaly* plugin = instrumentOf(effect);
-  if (plugin == nullptr || !plugin->isParameter(index)) return;
-  // A NaN or infinity would become a table index later.
-  if (!std::isfinite(value)) return;
+void setParameter(KestruneTessaly* plugin, vst2::int32 index, float value) {
   if (index >= param::Level && index <= param::Browser) {
     // Taken as it comes; rounded only where it is read.
     plugin->setCellValue(index, value);
@@ -187,10 +204,62 @@ void instrumentSetParameterProc(vst2::AEffect* effect, vst2::int32 index, float 
   plugin->parameterChanged(index, plugin->plainValue(index));
 }
 
+// The runtime's reserve for exceptions thrown when memory runs out is taken
+// when the library is loaded; a host that loads and unloads us repeatedly
+// would lose it every time. It is given back at unload, but only when it is
+// this library's own copy of the runtime: a shared runtime's reserve belongs
+// to the whole process.
+void releaseRuntimeReserve() __attribute__((destructor));
+void releaseRuntimeReserve() {
+  Dl_info own;
+  Dl_info runtime;
+  if (dladdr(reinterpret_cast<void*>(&moduleAnchor), &own) == 0 ||
+      dladdr(reinterpret_cast<void*>(&__gnu_cxx::__freeres), &runtime) == 0)
+    return;
+  if (own.dli_fbase != nullptr && own.dli_fbase == runtime.dli_fbase) __gnu_cxx::__freeres();
+}
+
+}  // namespace
+
+// No exception crosses into the host: a callback that cannot complete
+// answers 0 and changes no more than it had changed.
+vst2::intptr instrumentDispatcherProc(vst2::AEffect* effect, vst2::int32 opcode, vst2::int32 index,
+                                      vst2::intptr value, void* data, float opt) {
+  KestruneTessaly* plugin = instrumentOf(effect);
+  if (plugin == nullptr) return 0;
+  try {
+    return dispatch(plugin, effect, opcode, index, value, data, opt);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void instrumentSetParameterProc(vst2::AEffect* effect, vst2::int32 index, float value) {
+  KestruneTessaly* plugin = instrumentOf(effect);
+  if (plugin == nullptr || !plugin->isParameter(index)) return;
+  // A NaN or infinity would become a table index later.
+  if (!std::isfinite(value)) return;
+  try {
+    setParameter(plugin, index, value);
+  } catch (...) {
+  }
+}
+
+// A plug-in that cannot be created whole is no plug-in: what was made is
+// freed again and the host gets none.
 extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback hostCallback) {
   if (hostCallback != nullptr && hostCallback(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
     return nullptr;
-  auto* plugin = new KestruneTessaly();
+  KestruneTessaly* plugin = nullptr;
+  try {
+    plugin = new KestruneTessaly();
+  } catch (...) {
+    return nullptr;
+  }
+  if (plugin->engine == nullptr) {
+    delete plugin;
+    return nullptr;
+  }
   vst2::AEffect* effect = vqd::attachEffect(plugin, hostCallback);
   if (effect == nullptr) return nullptr;
   effect->dispatcher = instrumentDispatcherProc;

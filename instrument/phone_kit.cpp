@@ -2,8 +2,10 @@
 // snapshot, applied like a state load whenever loadPhoneKit is switched on.
 #include "instrument/phone_kit.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "framework/parameter.h"
@@ -114,13 +116,20 @@ std::string phoneKitPath(const std::string& folder) {
 }
 
 std::vector<uint8_t> readPhoneKitFileAt(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
   // One byte more than a kit may hold tells a file that is too long.
   std::vector<uint8_t> bytes(PhoneKitMaximumSize + 1);
-  const std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  const int file = openRegularFile(path);
+  if (file < 0) return {};
+  std::size_t count = 0;
+  bool failed = false;
+  while (count < bytes.size()) {
+    const ssize_t got = ::read(file, bytes.data() + count, bytes.size() - count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    count += static_cast<std::size_t>(got);
+  }
+  ::close(file);
   if (count > PhoneKitMaximumSize || failed || !isValidPhoneKit(bytes.data(), count)) return {};
   bytes.resize(count);
   return bytes;

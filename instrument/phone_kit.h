@@ -31,7 +31,7 @@ extern const int32_t PhoneKitParamIndex[PhoneKitValueCount];
 // The file a content folder ("" for none: relative to the current
 // directory) would hold.
 std::string phoneKitPath(const std::string& contentFolder);
-// The bytes of the file at path when it can be read, holds at most 4096
+// The bytes of the file at path when it is a regular file that can be read, holds at most 4096
 // bytes and is a valid phone kit; else no bytes.
 std::vector<uint8_t> readPhoneKitFileAt(const std::string& path);
 // readPhoneKitFileAt(phoneKitPath(contentFolder())).

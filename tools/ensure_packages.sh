@@ -12,6 +12,11 @@ pkg=googletest;                  need test -f /usr/src/googletest/CMakeLists.txt
 pkg=crossbuild-essential-arm64;  need command -v aarch64-linux-gnu-g++
 pkg=crossbuild-essential-armhf;  need command -v arm-linux-gnueabihf-g++
 pkg=qemu-user;                   need command -v qemu-aarch64
+# The reliability runs: libFuzzer, ThreadSanitizer, memcheck.
+pkg=clang;                       need command -v clang++
+pkg=libclang-rt-14-dev;          need dpkg -s libclang-rt-14-dev
+pkg=libtsan2;                    need dpkg -s libtsan2
+pkg=valgrind;                    need command -v valgrind
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   SUDO=""

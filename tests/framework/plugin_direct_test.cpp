@@ -115,17 +115,20 @@ TEST(EventQueue, SkipsMissingAndForeignEntries) {
   EXPECT_EQ(a.plugin->midiInCount, 1);
 }
 
+// The exception stays inside the plug-in: the host gets a silent block and
+// its own float mode back.
 TEST(ProcessWrapper, RestoresTheFloatModeWhenProcessThrows) {
   using Fz = vqd::ScopedFlushToZero;
   Attached a;
   a.plugin->throwFromProcess = true;
-  std::vector<float> l(16), r(16);
+  std::vector<float> l(16, 2.0f), r(16, 2.0f);
   float* outputs[2] = {l.data(), r.data()};
   const Fz::Word before = Fz::read() & ~Fz::kFlushBits;
   Fz::write(before);
-  EXPECT_THROW(vqd::processReplacingProc(a.effect, nullptr, outputs, 16), std::runtime_error);
+  EXPECT_NO_THROW(vqd::processReplacingProc(a.effect, nullptr, outputs, 16));
   EXPECT_EQ(Fz::read(), before);
   EXPECT_EQ(a.plugin->fpInside & Fz::kFlushBits, Fz::kFlushBits);
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(l[i] == 0.0f && r[i] == 0.0f) << i;
 }
 
 TEST(ProcessWrapper, NoOutputListMeansNoBlock) {
