@@ -11,7 +11,7 @@ struct HatRow;
 
 // Written by setupArticulation, run by renderLayeredVoice.
 struct ArticulationRegion {
-    const HatRow* artRow;  // the design's hi-hat recipe row
+    const HatRow* artRow;  // the design's hi-hat recipe row; null = the layer passes the sample through
     uint32_t artPhase[2];  // the two layer oscillators
     uint32_t artLfoPhase;  // the slow modulator
     uint32_t artInc[2];
@@ -55,13 +55,20 @@ struct ArticulationRegion {
     int32_t artEchoIndex;
 };
 
+constexpr int32_t ArticulationEchoSize = 128;
+
 // A chain set-up works on the voice that kitTriggerPad has allocated and
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.
 // Runs for every voice that reached the layered chain; may lengthen it.
+// A row whose pattern, layer mode or post mode lies outside its table is
+// declined: artRow stays null and the layer leaves the sample alone.
 void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const KitDesignParamsRow* params,
                        const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor);
 
 // The articulated sample from the dry sample a and the noise sample n that
 // the core drew this sample period.
 float applyArticulation(const KitState* kit, Voice* voice, float a, float n);
+
+// True when the row's pattern, layer mode and post mode index their tables.
+bool articulationRowIsPlayable(const HatRow& row);
