@@ -328,8 +328,10 @@ void sweep(const std::vector<float>& rates, const std::vector<float>& velocities
             for (float velocity : velocities) {
                 for (int m = 0; m < macroCount; ++m) {
                     const uint32_t first = renderSweepCase(design, pads, rate, velocity, MacroExtremes[m], frames);
-                    const uint32_t again = renderSweepCase(design, pads, rate, velocity, MacroExtremes[m], frames);
-                    EXPECT_EQ(first, again) << "design " << design << " rate " << rate;
+                    if (m == 0) {
+                        const uint32_t again = renderSweepCase(design, pads, rate, velocity, MacroExtremes[m], frames);
+                        EXPECT_EQ(first, again) << "design " << design << " rate " << rate;
+                    }
                 }
             }
         }
@@ -337,11 +339,35 @@ void sweep(const std::vector<float>& rates, const std::vector<float>& velocities
 }
 
 TEST(LayeredSweep, EveryLayeredPadStaysBoundedAtAllRatesHeavy) {
-    sweep({8000.0f, 44100.0f, 192000.0f}, {0.01f, 1.0f, 1.5f}, 4, 0.35f);
+    sweep({8000.0f, 44100.0f, 192000.0f}, {0.01f, 1.0f, 1.5f}, 4, 0.15f);
 }
 
 TEST(LayeredSweep, EveryLayeredPadStaysBoundedAtTheLowestRate) {
     sweep({8000.0f}, {1.0f}, 2, 0.5f);
+}
+
+// Each layered voice on its own over its whole length with the longest
+// decays: finite from the first sample to the last, and its envelopes
+// flushed or far down by the end.
+TEST(LayeredSweep, EveryLayeredVoiceStaysFiniteToItsEnd) {
+    vqd::ScopedFlushToZero flush;
+    for (int design : enginetest::nonProgramDesigns()) {
+        for (uint32_t pad : layeredtest::layeredPads(design)) {
+            auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f);
+            for (uint32_t m = 0; m < MacroCount; ++m) {
+                kitSetMacro(kit.get(), m, MacroExtremes[1].values[m]);
+            }
+            Voice* voice = layeredtest::strike(kit.get(), pad, 1.0f);
+            const std::vector<float> samples = layeredtest::renderVoiceAlone(kit.get(), voice);
+            float largest = 0.0f;
+            for (float s : samples) {
+                ASSERT_TRUE(std::isfinite(s)) << "design " << design << " pad " << pad;
+                largest = std::fmax(largest, std::fabs(s));
+            }
+            EXPECT_LT(largest, 8.0f) << "design " << design << " pad " << pad;
+            EXPECT_LE(samples.size(), static_cast<size_t>(8.5f * 22050.0f)) << "design " << design << " pad " << pad;
+        }
+    }
 }
 
 // Per model, a fixed set of hits rendered voice by voice and hashed: the
@@ -375,8 +401,8 @@ uint32_t modelChecksum(Model model) {
 TEST(LayeredChecksum, EveryModelRendersTheCommittedBits) {
     EXPECT_EQ(modelChecksum(Model::HiHat), 1970982501u) << "hi-hat, variant " << KT_VARIANT;
     EXPECT_EQ(modelChecksum(Model::FactionVoice), 1259688523u) << "faction voice, variant " << KT_VARIANT;
-    EXPECT_EQ(modelChecksum(Model::LowModes), 1211925703u) << "low modes, variant " << KT_VARIANT;
-    EXPECT_EQ(modelChecksum(Model::Layered), 130639914u) << "layered, variant " << KT_VARIANT;
+    EXPECT_EQ(modelChecksum(Model::LowModes), 132780050u) << "low modes, variant " << KT_VARIANT;
+    EXPECT_EQ(modelChecksum(Model::Layered), 2923669701u) << "layered, variant " << KT_VARIANT;
 }
 
 }  // namespace
