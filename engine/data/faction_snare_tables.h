@@ -28,6 +28,7 @@ struct SnareDesignRow {
     int32_t gapMs;    // clap strike spacing
     int32_t strikes;  // clap strikes, the first included
 };
+static_assert(sizeof(SnareDesignRow) == 20, "SnareDesignRow is stored as 20 bytes");
 
 // Indexed by faction 0..19.
 extern const FactionSnareRow FactionSnareRows[FactionCount];

@@ -8,9 +8,24 @@
 
 namespace {
 
-// Models 1 and 4 bias the saturator harder, for a lopsided, thicker body.
+// The body mixes, by the row's modelA: how much of the pure sine, the
+// biased saturator and the harmonics each model blends; the saturated and
+// shaped models have a structure of their own.
+enum KickMix : int32_t {
+    RoundMix = 0,
+    DrivenMix = 1,
+    SaturatedHarmonicsMix = 2,
+    BrightHarmonicsMix = 3,
+    ShapedMix = 4,
+    WarmMix = 5,
+    PunchyMix = 6,
+    CleanMix = 7,
+};
+
+// The driven and shaped mixes bias the saturator harder, for a lopsided,
+// thicker body.
 bool hasFullBias(int32_t model) {
-    return model == 1 || model == 4;
+    return model == DrivenMix || model == ShapedMix;
 }
 
 enum EnvelopeVariant : int32_t {
@@ -21,10 +36,6 @@ enum EnvelopeVariant : int32_t {
     TwoStageBody = 4,
     BodyHeavy = 5,
 };
-
-// Mix models with their own structure; the others differ only in weights.
-constexpr int32_t SaturatedHarmonicsModel = 2;
-constexpr int32_t ShapedModel = 4;
 
 bool isPlayableRow(const SynthKickRow& row) {
     return row.decayMs != 0 && row.modelA < SynthKickModelCount && row.modelB < SynthKickModelCount &&
@@ -207,25 +218,25 @@ namespace {
 float mixByModel(SynthKickRegion* kick, float s, float w, float h23, float h57, float e) {
     const float hEnv = kick->harmonicEnv;
     switch (kick->model) {
-        case 1:
+        case DrivenMix:
             return e * (1.06f * h57 + (0.34f * s + 0.66f * w + 0.79f * h23));
-        case SaturatedHarmonicsModel:
+        case SaturatedHarmonicsMix:
             return e * (h57 + 0.68f * (s + 0.69f * h23) +
                         kick->makeup * 0.32f * saturate(kick->kickDrive * (s + 0.58f * h23)));
-        case 3:
+        case BrightHarmonicsMix:
             return e * (h57 + (0.44f * s + 0.56f * w + (0.57f + 0.48f * hEnv) * h23));
-        case ShapedModel: {
+        case ShapedMix: {
             const float t = h57 + 0.85f * h23 + w;
             kick->shapeLowpass += kick->shapeCoef * (t - kick->shapeLowpass);
             return e * (0.2f * t + (0.24f * s + 0.56f * kick->shapeLowpass));
         }
-        case 5:
+        case WarmMix:
             return e * (h57 + (0.82f * s + 0.18f * w + (0.63f + 0.53f * kick->toneEnv) * h23));
-        case 6:
+        case PunchyMix:
             return e * ((0.93f + 0.3f * hEnv) * h57 + (0.74f * s + 0.26f * w + (0.56f + 0.68f * hEnv) * h23));
-        case 7:
+        case CleanMix:
             return e * (h57 + (0.85f * s + 0.15f * w + 0.76f * h23));
-        default:
+        default:  // RoundMix, and any other
             return e * (h57 + (0.73f * s + 0.27f * w + 0.91f * h23));
     }
 }

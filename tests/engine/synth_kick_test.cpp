@@ -105,6 +105,22 @@ TEST(SynthKick, ANewHitChokesTheSoundingKick) {
     EXPECT_EQ(second->chokeMultiplier, 1.0f);
 }
 
+// The click noise starts from the design's own seed on every hit, so with
+// drift 0 (which leaves the kit's noise unheard) two hits play alike.
+TEST(SynthKick, EveryHitOfADesignPlaysTheSameClick) {
+    vqd::ScopedFlushToZero flush;
+    for (int design : {1, 64, 166}) {
+        auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
+        kitSetMacro(kit.get(), MacroDrift, 0.0f);
+        Voice* first = synthtest::hitPad(kit.get(), 0, 0.7f);
+        const std::vector<float> a = synthtest::renderAlone(kit.get(), first);
+        Voice* second = synthtest::hitPad(kit.get(), 0, 0.7f);
+        ASSERT_NE(second, first);
+        const std::vector<float> b = synthtest::renderAlone(kit.get(), second);
+        EXPECT_TRUE(enginetest::sameSamples(a, b)) << "design " << design;
+    }
+}
+
 // Through kitTriggerPad, every design outside the programs plays pad 0 as a
 // synthesized kick whose sweep settles on the tuned root within 150 ms,
 // and whose kit stays awake for exactly its length plus 0.32 s.
