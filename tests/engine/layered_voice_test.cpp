@@ -399,10 +399,10 @@ uint32_t modelChecksum(Model model) {
 }
 
 TEST(LayeredChecksum, EveryModelRendersTheCommittedBits) {
-    EXPECT_EQ(modelChecksum(Model::HiHat), 1970982501u) << "hi-hat, variant " << KT_VARIANT;
+    EXPECT_EQ(modelChecksum(Model::HiHat), 2329656506u) << "hi-hat, variant " << KT_VARIANT;
     EXPECT_EQ(modelChecksum(Model::FactionVoice), 1259688523u) << "faction voice, variant " << KT_VARIANT;
-    EXPECT_EQ(modelChecksum(Model::LowModes), 132780050u) << "low modes, variant " << KT_VARIANT;
-    EXPECT_EQ(modelChecksum(Model::Layered), 2923669701u) << "layered, variant " << KT_VARIANT;
+    EXPECT_EQ(modelChecksum(Model::LowModes), 895858740u) << "low modes, variant " << KT_VARIANT;
+    EXPECT_EQ(modelChecksum(Model::Layered), 949752308u) << "layered, variant " << KT_VARIANT;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ ROLL_PATTERNS = [3, 6, 7]
 # Layer modes by how metallic the hi-hat's oscillators sound (HatMetalScale
 # above 1 rings more) and what the articulation layer adds.
 METALLIC_LAYERS = [4, 10, 1, 11, 3, 7]
-WOODY_LAYERS = [0, 2, 9, 5, 6, 8]
+WOODY_LAYERS = [2, 0, 6, 5, 8, 9]
 
 # Post modes: 0 and 2 gate, 1 a decaying layer, 3 the short echo, 4 a
 # tremolo, 5 crackle, 6 a phaser, 7 a ringing layer.
