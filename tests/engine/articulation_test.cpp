@@ -214,6 +214,25 @@ TEST(Articulation, PatternsTwoAndEightDuckTheDrySampleUntilTheyRestrike) {
     }
 }
 
+// Every design that can reach the layered voice has a recipe row whose
+// bytes index the articulation tables, so none is declined; the faction
+// rows that no layered voice reads are zero.
+TEST(Articulation, RecipeRowsAndTablesStayInRange) {
+    for (int design = 0; design < FirstSpecialDesign; ++design) {
+        EXPECT_TRUE(articulationRowIsPlayable(HatRows[design])) << "design " << design;
+        EXPECT_GE(HatRows[design].articulationMs, 8) << "design " << design;
+        EXPECT_LE(HatRows[design].articulationMs, 55) << "design " << design;
+    }
+    for (int faction = 14; faction < 20; ++faction) {
+        const ArticulationFactionRow& row = ArticulationFactionRows[faction];
+        EXPECT_EQ(row.freqScale + row.cornerScale + row.timeScale, 0.0f) << faction;
+    }
+    for (int pattern = 0; pattern < ArticulationPatternCount; ++pattern) {
+        EXPECT_GE(ArticulationStrikeCounts[pattern], 1) << pattern;
+        EXPECT_LE(ArticulationStrikeCounts[pattern], 6) << pattern;
+    }
+}
+
 // The private generator is the voice's state XOR 91AB21CD, copied without
 // advancing the voice's own.
 TEST(Articulation, NoiseIsACopyOfTheVoiceState) {
