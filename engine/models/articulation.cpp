@@ -14,14 +14,6 @@ namespace {
 
 constexpr uint32_t ArticulationNoiseSalt = 0x91AB21CDu;
 
-// Post modes whose effect outlasts the strikes and so sets the length.
-constexpr int PostCrackle = 5;
-constexpr int PostLongTail = 1;
-constexpr int PostEcho = 3;
-constexpr int PostGateFast = 2;
-constexpr int PostPhaser = 6;
-constexpr int PostLayered = 7;
-
 // The voice's base time o (s) and base frequency m (Hz) of the pad.
 struct ArticulationBase {
     float o;
@@ -84,7 +76,7 @@ struct ArticulationTimes {
 
 ArticulationTimes timesOf(const HatRow& row, const ArticulationFactionRow& T, float ta, float o, float df) {
     ArticulationTimes t;
-    t.post = (ta * (row.postMode == PostLongTail ? 3.5f : 1.6f) + o * (row.postMode == PostLayered ? 1.35f : 0.79f) +
+    t.post = (ta * (row.postMode == ArtPostLongTail ? 3.5f : 1.6f) + o * (row.postMode == ArtPostLayered ? 1.35f : 0.79f) +
               0.072f) *
              (0.38f * T.timeScale + 0.62f);
     t.strike = (0.22f * df + 0.84f) * (9.0f * ta + 0.75f) * ArticulationStrikeDecay[row.strikePattern] * 0.001f *
@@ -102,7 +94,7 @@ void setLevelsAndCoefficients(ArticulationRegion& art, const HatRow& row, const 
     art.artStrikeCoef = decayPerSample(t.strike, rate);
     art.artLayerCoef = decayPerSample(t.layer, rate);
     art.artPostCoef = decayPerSample(t.post, rate);
-    art.artGateCoef = decayPerSample(row.postMode == PostGateFast ? 0.016f : 0.082f, rate);
+    art.artGateCoef = decayPerSample(row.postMode == ArtPostGateFast ? 0.016f : 0.082f, rate);
     art.artCrackleCoef = decayPerSample(0.34f * ta + 0.017f, rate);
 }
 
@@ -117,8 +109,8 @@ void setStrikesAndOscillators(ArticulationRegion& art, const KitState* kit, cons
     art.artInc[0] = bandStep(ratio.ratio0 * m * pitchFactor, rate, kit->phasePerHz);
     art.artInc[1] = bandStep(ratio.ratio1 * m * pitchFactor, rate, kit->phasePerHz);
     art.artLfoInc =
-        bandStep(1.0f / ((2.5f * ta + 0.03f) * (row.postMode == PostPhaser ? 2.9f : 1.0f)), rate, kit->phasePerHz);
-    const float gateSeconds = row.postMode == PostGateFast ? 1.4f * ta + 0.02f : 1.7f * ta + 0.035f;
+        bandStep(1.0f / ((2.5f * ta + 0.03f) * (row.postMode == ArtPostPhaser ? 2.9f : 1.0f)), rate, kit->phasePerHz);
+    const float gateSeconds = row.postMode == ArtPostGateFast ? 1.4f * ta + 0.02f : 1.7f * ta + 0.035f;
     art.artRetrigAt = static_cast<int32_t>(rate * gateSeconds);
     art.artGateAt = art.artRetrigAt;
 }
@@ -154,10 +146,10 @@ void sizeTheEcho(ArticulationRegion& art, float ta, float rate) {
 
 void lengthenForTheLayer(Voice* voice, const HatRow& row, const ArticulationTimes& t, float ta, float o, float rate) {
     float A = ta * static_cast<float>(ArticulationStrikeCounts[row.strikePattern]) + t.strike;
-    if (row.postMode == PostLongTail || row.postMode == PostCrackle || row.postMode == PostLayered) {
+    if (row.postMode == ArtPostLongTail || row.postMode == ArtPostCrackle || row.postMode == ArtPostLayered) {
         A = maxf(A, 1.49f * t.post);
     }
-    if (row.postMode == PostEcho) {
+    if (row.postMode == ArtPostEcho) {
         A = maxf(A, 2.1f * ta + o);
     }
     const int32_t length = static_cast<int32_t>(rate * A);

@@ -57,6 +57,18 @@ struct ArticulationRegion {
 
 constexpr int32_t ArticulationEchoSize = 128;
 
+// The post effects a recipe row selects.
+enum ArticulationPostMode {
+    ArtPostGate = 0,       // the dry sample gated after artGateAt
+    ArtPostLongTail = 1,   // the layer oscillators as the layer level fades
+    ArtPostGateFast = 2,   // a faster, deeper gate
+    ArtPostEcho = 3,       // the decimated echo
+    ArtPostRingMod = 4,    // the slow modulator against the layer
+    ArtPostCrackle = 5,    // randomly re-triggered bursts of the noise band
+    ArtPostPhaser = 6,     // two all-passes swept by the slow modulator
+    ArtPostLayered = 7,    // the layer oscillators under the post level
+};
+
 // A chain set-up works on the voice that kitTriggerPad has allocated and
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.

@@ -193,8 +193,8 @@ float crackleStep(ArticulationRegion& art, const ArtSignals& s, int32_t position
 
 float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int postMode, int32_t position) {
     switch (postMode) {
-        case 0:
-        case 2:
+        case ArtPostGate:
+        case ArtPostGateFast:
             if (position > art.artGateAt) {
                 art.artGate *= art.artGateCoef;
                 // A closed gate leaves artGate - 1 at exactly -1 long before
@@ -203,16 +203,16 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
                     art.artGate = 0.0f;
                 }
             }
-            return (postMode == 0 ? 0.76f : 0.97f) * y * (art.artGate - 1.0f);
-        case 1:
+            return (postMode == ArtPostGate ? 0.76f : 0.97f) * y * (art.artGate - 1.0f);
+        case ArtPostLongTail:
             return (0.17f * s.band + 0.77f * s.u + 0.48f * s.v) * (1.0f - s.Ly) * s.Pl;
-        case 3:
+        case ArtPostEcho:
             return echoStep(art, y);
-        case 4:
+        case ArtPostRingMod:
             return 0.22f * s.w * s.v * s.Pl + (1.0f - s.Es) * (0.39f * s.w - 0.2f) * y;
-        case 5:
+        case ArtPostCrackle:
             return crackleStep(art, s, position);
-        case 6: {
+        case ArtPostPhaser: {
             const float kp = 0.34f * s.w + 0.47f;
             const float e1 = art.artAllpass[0] - kp * y;
             art.artAllpass[0] = y + kp * e1;
@@ -220,7 +220,7 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
             art.artAllpass[1] = e1 + 0.73f * kp * e2;
             return 0.72f * (e2 - y);
         }
-        default:  // 7
+        default:  // ArtPostLayered
             return (0.15f * s.u * s.v + 0.49f * s.u + 0.38f * s.v) * s.Pl;
     }
 }

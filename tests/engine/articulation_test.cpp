@@ -187,6 +187,52 @@ TEST(Articulation, RestrikeCountsAndLevels) {
     }
 }
 
+// Patterns 2 and 8 hold the dry sample back until their first re-strike:
+// pattern 2 by H = 0.64, pattern 8 by the ramp 0.69 q + 0.26 with
+// q = position / artInterval. With the effect and layer gains at 0 and
+// the gate still open, an accent-pad hat (dry duck 1, wet 0.82) plays
+// a constant 1 as 1 + 0.82 (H - 1).
+TEST(Articulation, PatternsTwoAndEightDuckTheDrySampleUntilTheyRestrike) {
+    auto kit = makeKit(1, 48000.0f);
+    for (int pattern : {2, 8}) {
+        const HatRow row = hatRow(pattern, 0, 0, 11, 40, 0);
+        Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+        ArticulationRegion& art = voice->articulation;
+        art.artLayerGain = 0.0f;
+        const int32_t interval = art.artInterval;
+        ASSERT_EQ(interval, static_cast<int32_t>(40.0f * 0.001f * 48000.0f) + 1);
+        for (int32_t p : {0, interval / 4, interval / 2, interval - 1, interval, interval + 7}) {
+            voice->position = p;
+            float H = pattern == 2 ? 0.64f : 0.69f * (static_cast<float>(p) / static_cast<float>(interval)) + 0.26f;
+            if (p >= interval) {
+                H = 1.0f;
+            }
+            EXPECT_NEAR(applyArticulation(kit.get(), voice, 1.0f, 0.0f), 1.0f + 0.82f * (H - 1.0f), 1e-6f)
+                << "pattern " << pattern << " position " << p;
+        }
+        EXPECT_EQ(art.artStrikeCount, 1);
+    }
+}
+
+// Every design that can reach the layered voice has a recipe row whose
+// bytes index the articulation tables, so none is declined; the faction
+// rows that no layered voice reads are zero.
+TEST(Articulation, RecipeRowsAndTablesStayInRange) {
+    for (int design = 0; design < FirstSpecialDesign; ++design) {
+        EXPECT_TRUE(articulationRowIsPlayable(HatRows[design])) << "design " << design;
+        EXPECT_GE(HatRows[design].articulationMs, 8) << "design " << design;
+        EXPECT_LE(HatRows[design].articulationMs, 55) << "design " << design;
+    }
+    for (int faction = 14; faction < 20; ++faction) {
+        const ArticulationFactionRow& row = ArticulationFactionRows[faction];
+        EXPECT_EQ(row.freqScale + row.cornerScale + row.timeScale, 0.0f) << faction;
+    }
+    for (int pattern = 0; pattern < ArticulationPatternCount; ++pattern) {
+        EXPECT_GE(ArticulationStrikeCounts[pattern], 1) << pattern;
+        EXPECT_LE(ArticulationStrikeCounts[pattern], 6) << pattern;
+    }
+}
+
 // The private generator is the voice's state XOR 91AB21CD, copied without
 // advancing the voice's own.
 TEST(Articulation, NoiseIsACopyOfTheVoiceState) {

@@ -180,6 +180,19 @@ TEST(BodyLayer, SweepAddsASignedPhaseOffset) {
     EXPECT_EQ(body.bodyPhase[1], p1 + body.bodyInc[1] + 1250u);
 }
 
+TEST(BodyLayer, RowsWithoutLayeredVoicesAreZero) {
+    for (int faction = 14; faction < 20; ++faction) {
+        const BodyFactionRow& row = BodyFactionRows[faction];
+        EXPECT_EQ(row.strikeBase + row.strikeDecay + row.tomBase + row.reserved + row.driveOffset + row.sendScale +
+                      row.brightness,
+                  0.0f)
+            << faction;
+    }
+    for (int faction = 0; faction < 20; ++faction) {
+        EXPECT_GT(BodyLfoBeats[faction], 0.0f) << faction;
+    }
+}
+
 // The noise generator advances exactly once.
 TEST(BodyLayer, SetUpDrawsOneNoiseSample) {
     auto kit = makeKit(designOf(2), 48000.0f);
