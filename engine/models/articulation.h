@@ -11,7 +11,7 @@ struct HatRow;
 
 // Written by setupArticulation, run by renderLayeredVoice.
 struct ArticulationRegion {
-    const HatRow* artRow;  // the design's hi-hat recipe row
+    const HatRow* artRow;  // the design's hi-hat recipe row; null = the layer passes the sample through
     uint32_t artPhase[2];  // the two layer oscillators
     uint32_t artLfoPhase;  // the slow modulator
     uint32_t artInc[2];
@@ -55,13 +55,32 @@ struct ArticulationRegion {
     int32_t artEchoIndex;
 };
 
+constexpr int32_t ArticulationEchoSize = 128;
+
+// The post effects a recipe row selects.
+enum ArticulationPostMode {
+    ArtPostGate = 0,       // the dry sample gated after artGateAt
+    ArtPostLongTail = 1,   // the layer oscillators as the layer level fades
+    ArtPostGateFast = 2,   // a faster, deeper gate
+    ArtPostEcho = 3,       // the decimated echo
+    ArtPostRingMod = 4,    // the slow modulator against the layer
+    ArtPostCrackle = 5,    // randomly re-triggered bursts of the noise band
+    ArtPostPhaser = 6,     // two all-passes swept by the slow modulator
+    ArtPostLayered = 7,    // the layer oscillators under the post level
+};
+
 // A chain set-up works on the voice that kitTriggerPad has allocated and
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.
 // Runs for every voice that reached the layered chain; may lengthen it.
+// A row whose pattern, layer mode or post mode lies outside its table is
+// declined: artRow stays null and the layer leaves the sample alone.
 void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const KitDesignParamsRow* params,
                        const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor);
 
 // The articulated sample from the dry sample a and the noise sample n that
 // the core drew this sample period.
 float applyArticulation(const KitState* kit, Voice* voice, float a, float n);
+
+// True when the row's pattern, layer mode and post mode index their tables.
+bool articulationRowIsPlayable(const HatRow& row);

@@ -1,5 +1,7 @@
 // HiHat: closed and open hi-hats of pads 2 and 3 that Metal and SnareClap
-// left.
+// left: band-passed noise, six ring-modulated shaped sines, a click,
+// re-strikes and a tail envelope, shaped by the design's HatRows entry and
+// its faction's HatFactionRows row; faction 12 adds a tempo phaser.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +15,56 @@ struct KitDesignParamsRow;
 struct HatRow {
     uint8_t strikePattern;  // 0..11
     uint8_t layerMode;      // 0..11
-    uint8_t postMode;
-    uint8_t accentPad;
+    uint8_t postMode;       // 0..7
+    uint8_t accentPad;      // 4, 7, 9, 10, 11, 12 or 15
     uint8_t articulationMs;  // 8..55
-    uint8_t effectPercent;
-    uint8_t strikeDecayPercent;
+    uint8_t effectPercent;   // 77..167
+    uint8_t strikeDecayPercent;  // 52..238
 };
 static_assert(sizeof(HatRow) == 7, "HatRow is stored as seven bytes");
 
-// Indexed by kit design 0..203. Its rows come with the hi-hat model; until
-// then every row is zero.
+// Indexed by kit design 0..203 (engine/data/hat_rows.cpp).
 extern const HatRow HatRows[204];
 
+constexpr int HatOscillatorCount = 6;
+
 // Hi-hat voices are reached through renderLayeredVoice, which hands pads 2
-// and 3 to renderHiHat.
+// and 3 to renderHiHat. The renderer also keeps two more noise low-pass
+// stages in the header words noiseLpHigh and noiseLpLow, and faction 12's
+// tempo modulator in partialPhase[0] and partialInc[0].
 struct HiHatRegion {
-    // The core touches none of its fields; they arrive with the model.
+    float lowRateMix;  // 1 at low rates, where one noise low-pass stage is enough
+    uint32_t hatPhase[HatOscillatorCount];
+    uint32_t hatInc[HatOscillatorCount];
+    float metalEnv;
+    float noiseEnv;
+    float clickEnv;
+    float strikeTone;
+    float hatStrikeEnv;
+    float tailEnv;
+    float metalDecay;
+    float noiseDecay;
+    float clickDecay;
+    float hatStrikeDecay;
+    float tailDecay;
+    float noiseLp1;
+    float noiseHp[2];
+    float metalHp[2];
+    float lowCoef;
+    float bandCoef;
+    float metalCoef;
+    float noiseLevel;
+    float metalLevel;
+    float clickLevel;
+    float tailStart;  // in samples
+    float ringDepth;
+    float noiseGain;
+    float outGain;
+    int32_t nextStrike;
+    int32_t strikesLeft;
+    int32_t strikeInterval;
+    float phaserA;  // faction 12's two all-pass states
+    float phaserB;
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
