@@ -69,6 +69,7 @@ run armhf -E Heavy
 run native
 
 # Suites outside ctest (each adds one run_script line here).
+run_script format bash tools/check_format.sh
 run_script reliability bash tests/reliability/run.sh
 run_script ardour bash tests/ardour/run.sh
 

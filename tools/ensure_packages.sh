@@ -11,6 +11,7 @@ pkg=binutils;                    need command -v readelf
 pkg=googletest;                  need test -f /usr/src/googletest/CMakeLists.txt
 pkg=crossbuild-essential-arm64;  need command -v aarch64-linux-gnu-g++
 pkg=crossbuild-essential-armhf;  need command -v arm-linux-gnueabihf-g++
+pkg=clang-format;              need command -v clang-format
 pkg=qemu-user;                   need command -v qemu-aarch64
 # The reliability runs: libFuzzer, ThreadSanitizer, memcheck.
 pkg=clang;                       need command -v clang++
