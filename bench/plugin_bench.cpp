@@ -87,8 +87,8 @@ struct EditorParameters {
     int targetPad = -1, sourceFaction = -1, instrument = -1, sound = -1, audition = -1, assign = -1, canAssign = -1,
         mapName1 = -1, mapBank = -1;
     bool complete() const {
-        return targetPad >= 0 && sourceFaction >= 0 && instrument >= 0 && sound >= 0 && audition >= 0 &&
-               assign >= 0 && canAssign >= 0 && mapName1 >= 0 && mapBank >= 0;
+        return targetPad >= 0 && sourceFaction >= 0 && instrument >= 0 && sound >= 0 && audition >= 0 && assign >= 0 &&
+               canAssign >= 0 && mapName1 >= 0 && mapBank >= 0;
     }
 };
 
@@ -110,7 +110,9 @@ EditorParameters findEditorParameters(Host& host) {
     return p;
 }
 
-float choiceValue(int k, int count) { return static_cast<float>(k) / static_cast<float>(count - 1); }
+float choiceValue(int k, int count) {
+    return static_cast<float>(k) / static_cast<float>(count - 1);
+}
 
 constexpr int FactionChoices = 20;
 constexpr int CategoryChoices = 9;
@@ -256,7 +258,8 @@ Timing play(Run& run, float rate, int block, int64_t frames, bool count) {
         } else {
             auto start = std::chrono::steady_clock::now();
             effect->processReplacing(effect, inputs, outputs, n);
-            const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             blockNs.push_back(ns);
             total += ns;
         }
@@ -270,7 +273,8 @@ Timing play(Run& run, float rate, int block, int64_t frames, bool count) {
     t.nsPerFrame = total / static_cast<double>(done);
     t.realTime = 1e9 / rate / t.nsPerFrame;
     t.worstShare = sorted.back() / budgetNs;
-    t.p99Share = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))] / budgetNs;
+    t.p99Share =
+        sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))] / budgetNs;
     return t;
 }
 
@@ -421,8 +425,8 @@ int main(int argc, char** argv) {
     for (size_t p = 0; several && p < plugins.size(); ++p) {
         std::printf("plug-in %c: %s\n", static_cast<char>('a' + p), plugins[p].c_str());
     }
-    std::printf("%-10s %6s %5s %10s %10s %9s %9s\n", "scenario", "rate", "block", "ns/frame", "x realtime",
-                "worst %", "p99 %");
+    std::printf("%-10s %6s %5s %10s %10s %9s %9s\n", "scenario", "rate", "block", "ns/frame", "x realtime", "worst %",
+                "p99 %");
     const ScenarioInfo* last = nullptr;
     for (const Config& c : configs) {
         if (c.scenario != last) {

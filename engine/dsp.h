@@ -144,8 +144,8 @@ struct PhasorResonator {
 
 // Sets the coefficient pair of a resonator given as loose fields; the
 // frequency must already lie in the audio band.
-inline void phasorResonatorTune(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz,
-                                float seconds, float rate) {
+inline void phasorResonatorTune(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz, float seconds,
+                                float rate) {
     float radius = decayCoefficient(seconds, rate);
     uint32_t step = phaseIncrement(hz, phasePerHz);
     *cr = radius * sineLookup(sineTable, step + 0x40000000u);

@@ -16,8 +16,8 @@
 #include "engine/kit_state.h"
 
 constexpr int32_t EngineInstanceCount = 36;
-constexpr int32_t EngineSlotCount = 32;     // A01..A16 = 0..15, B01..B16 = 16..31
-constexpr int32_t EngineMaxFrames = 512;    // one engineRender call
+constexpr int32_t EngineSlotCount = 32;   // A01..A16 = 0..15, B01..B16 = 16..31
+constexpr int32_t EngineMaxFrames = 512;  // one engineRender call
 constexpr float EngineMaxSlotGain = 16.0f;
 constexpr float EngineMaxSlotLevel = 2.0f;
 
@@ -36,8 +36,8 @@ struct DrumEngine {
     KitInstance auditionKit;
     int32_t auditionActive;  // 1 from the first audition until the next engineInit or engineSelectKit
     PadSlot slots[EngineSlotCount];
-    int32_t instanceCount;   // 0..36; taken in index order, returned all at once
-    uint32_t ageCounter;     // raised by every note played on a kit instance; wraps
+    int32_t instanceCount;              // 0..36; taken in index order, returned all at once
+    uint32_t ageCounter;                // raised by every note played on a kit instance; wraps
     float scratch[2][EngineMaxFrames];  // one kit instance's output, left then right
     FadeRing fadeRing;
 };

@@ -7,12 +7,12 @@
 #include "engine/kit_state.h"
 
 struct InstanceBinding {
-    uint32_t slotMask;      // bit s set while pad slot s is bound here
-    uint32_t ageStamp;      // the engine's age counter at the last note played here
-    int32_t bank;           // bank of the slot that took the instance: 0 = A, 1 = B
+    uint32_t slotMask;               // bit s set while pad slot s is bound here
+    uint32_t ageStamp;               // the engine's age counter at the last note played here
+    int32_t bank;                    // bank of the slot that took the instance: 0 = A, 1 = B
     int32_t padToSlot[KitPadCount];  // slot bound to each pad, -1 = none; never cleared on unbinding
-    int32_t levelsStale;    // 1: snap pad levels and bus pairs to their targets before it plays
-    float gain;             // output gain, the taking slot's gain (0..16)
+    int32_t levelsStale;             // 1: snap pad levels and bus pairs to their targets before it plays
+    float gain;                      // output gain, the taking slot's gain (0..16)
 };
 
 struct KitInstance {

@@ -200,7 +200,8 @@ struct BusConstants {
 // trim of one side; side 0 is left, 1 right. The drive's amount and make-up
 // come from the current drive gain.
 // Inlined into the frame loop: a call per side would spill the bus state.
-[[gnu::always_inline]] inline float outputStage(const BusConstants& c, BusLocals* b, int side, float dry, float wet, float amount, float makeUp) {
+[[gnu::always_inline]] inline float outputStage(const BusConstants& c, BusLocals* b, int side, float dry, float wet,
+                                                float amount, float makeUp) {
     float& highpass = b->highpass[side];
     highpass += c.highpassCoef * (wet - highpass);
     float x = dry + b->reverbReturn.current * (wet - highpass);
@@ -338,8 +339,8 @@ void runKitBus(KitState* kit, float* outL, float* outR, const float* sendL, cons
     BusLocals b;
     loadLocals(kit, &b);
     // Settled pairs stay exactly where they are, so their glide is skipped.
-    c.gliding = !(settled(b.reverbReturn) && settled(b.reverbFeedback) && settled(b.driveGain) &&
-                  settled(b.outputLevel));
+    c.gliding =
+        !(settled(b.reverbReturn) && settled(b.reverbFeedback) && settled(b.driveGain) && settled(b.outputLevel));
     c.echo = kit->echoOn > 0.0f;
     // The fill only grows: once past every line's length, every tap reads.
     bool filled = true;

@@ -17,7 +17,6 @@ struct BlockScratch {
     bool padMoving[KitPadCount];
 };
 
-
 // Glides every pad whose level differs from its target, frame by frame, and
 // lands it on the target once it is within 2e-5.
 void rampPadLevels(KitState* kit, BlockScratch* scratch, int32_t frames) {
@@ -103,8 +102,8 @@ namespace {
 
 // The pad level of frame k (its ramp while the pad moves, the duck on the
 // ducked faction voices) times each side's gain, the pan law of the mix.
-void mixSamples(const KitState* kit, const Voice* voice, BlockScratch* scratch, const float* sample,
-                const float* side, float* outL, float* outR, int32_t count) {
+void mixSamples(const KitState* kit, const Voice* voice, BlockScratch* scratch, const float* sample, const float* side,
+                float* outL, float* outR, int32_t count) {
     const int32_t pad = voice->pad;
     const bool ducked = voice->factionVoice.factionVoiceId == 1 || voice->factionVoice.factionVoiceId == 2;
     const float gainL = voice->gainL;

@@ -34,14 +34,14 @@ struct SmoothedValue {
 };
 
 struct KitState {
-    float rate;           // Hz, 8000..192000; 0 in a kit never initialised
+    float rate;  // Hz, 8000..192000; 0 in a kit never initialised
     float invRate;
     float phasePerHz;     // 2^32 / rate
     float smoothingCoef;  // one-pole at 44 Hz: pad levels and the four bus pairs
     float dcPole;         // pole of the DC blocker
     DuckEnvelope duck;
-    int32_t design;       // 0..203; -1 until the first selection
-    int32_t faction;      // 0..19
+    int32_t design;   // 0..203; -1 until the first selection
+    int32_t faction;  // 0..19
     uint32_t noiseState;
     float macros[MacroCount];
     float sineTable[SineTableSize];
@@ -56,9 +56,9 @@ struct KitState {
     float dcState[4];  // previous output left/right, previous input left/right
     float wetHighpassState[2];
     float wetHighpassCoef;
-    int32_t reverbWriteIndex;  // 0..16383
-    int32_t reverbFill;        // samples written since the last clear, at most 16384
-    uint32_t tailCountdown;    // samples until the kit is silent; 0 = idle
+    int32_t reverbWriteIndex;                // 0..16383
+    int32_t reverbFill;                      // samples written since the last clear, at most 16384
+    uint32_t tailCountdown;                  // samples until the kit is silent; 0 = idle
     uint32_t reverbLength[ReverbLineCount];  // always odd
     float reverbDampState[ReverbLineCount];
     float diffusionState[2];  // faction-3 all-pass memories
@@ -73,7 +73,7 @@ struct KitState {
     float echoFeedback;
     float echoTone;
     float echoDecimationInv;
-    float tempo;  // BPM 40..240, or 0 while the host gives none
+    float tempo;             // BPM 40..240, or 0 while the host gives none
     int32_t echoDecimation;  // the echo runs once every this many samples
     int32_t echoDecimationCount;
     int32_t echoFill;  // decimated samples written since the last clear, at most 8192

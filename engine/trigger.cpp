@@ -126,8 +126,8 @@ void runChain(KitState* kit, Voice* voice, uint32_t pad, const KitDesignParamsRo
 
 }  // namespace
 
-HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, uint32_t pad, float v,
-                       float pitchNoise, float decayNoise, float panNoise) {
+HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, uint32_t pad, float v, float pitchNoise,
+                       float decayNoise, float panNoise) {
     const float* r = params->r;
     const float decay = kit->macros[MacroDecay];
     const float metal = kit->macros[MacroMetal];
@@ -140,8 +140,8 @@ HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, ui
     hit.metalAmount = clampf(r[7] + 1.18f * (metal - 0.35f), 0.0f, 1.0f);
     hit.pitchFactor = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.023f * driftDepth * pitchNoise);
     hit.decayFactor = (1.0f + 0.093f * driftDepth * decayNoise) * (decay * decay + 0.9f * decay + 0.3f);
-    hit.toneAmount = clampf(r[10] + 0.22f * (hit.metalAmount - r[7]) + 0.25f * (v - 0.78f) + 0.14f * (snap - 0.5f),
-                            0.0f, 1.0f);
+    hit.toneAmount =
+        clampf(r[10] + 0.22f * (hit.metalAmount - r[7]) + 0.25f * (v - 0.78f) + 0.14f * (snap - 0.5f), 0.0f, 1.0f);
     hit.level = (0.57f * v + 0.43f) * v * PadBaseLevel[pad];
     hit.pan = (PadPan[pad] + 0.1f * driftDepth * panNoise) * FactionStereoWidth[kit->faction];
     return hit;

@@ -90,5 +90,5 @@ struct HitValues {
 
 // Computes them from the kit's macros, the design's row, the pad, the
 // clamped velocity v and the three bipolar noise samples of the hit.
-HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, uint32_t pad, float v,
-                       float pitchNoise, float decayNoise, float panNoise);
+HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, uint32_t pad, float v, float pitchNoise,
+                       float decayNoise, float panNoise);

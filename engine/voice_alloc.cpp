@@ -13,8 +13,8 @@ Voice* kitAllocVoice(KitState* kit) {
     float quietest = 100.0f;
     for (int i = 0; i < VoiceCount; ++i) {
         const Voice& voice = kit->voices[i];
-        float loudness = voice.chokeGain * maxf(voice.envelopeLevel[0], voice.envelopeLevel[1]) *
-                         (voice.gainL + voice.gainR);
+        float loudness =
+            voice.chokeGain * maxf(voice.envelopeLevel[0], voice.envelopeLevel[1]) * (voice.gainL + voice.gainR);
         if (loudness < quietest) {
             quietest = loudness;
             chosen = i;

@@ -13,9 +13,9 @@ enum class ParameterKind : std::int32_t { Float = 0, Integer = 1, Switch = 2, Ch
 // x limited to 0..1. A NaN becomes 0, so that no NaN ever reaches a value
 // cell and later a table index.
 inline float clamp01(float x) {
-  if (!(x >= 0.0f)) return 0.0f;
-  if (x > 1.0f) return 1.0f;
-  return x;
+    if (!(x >= 0.0f)) return 0.0f;
+    if (x > 1.0f) return 1.0f;
+    return x;
 }
 
 // Whole number nearest to x, halves away from zero (never to even).
@@ -26,22 +26,22 @@ float roundHalfAwayFromZero(float x);
 std::int32_t truncateToInt32(float x);
 
 struct Parameter {
-  ParameterKind kind = ParameterKind::Float;
-  std::string id;
-  std::string name;
-  std::string unit;
-  float minValue = 0.0f;
-  float maxValue = 1.0f;
-  float defaultValue = 0.0f;
-  float skew = 1.0f;
-  bool logarithmic = false;
-  std::uint32_t decimals = 2;
-  bool automatable = true;
-  std::vector<std::string> labels;
+    ParameterKind kind = ParameterKind::Float;
+    std::string id;
+    std::string name;
+    std::string unit;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float defaultValue = 0.0f;
+    float skew = 1.0f;
+    bool logarithmic = false;
+    std::uint32_t decimals = 2;
+    bool automatable = true;
+    std::vector<std::string> labels;
 
-  float toPlain(float normalized) const;
-  float toNormalized(float plain) const;
-  std::string formatValue(float plain) const;
+    float toPlain(float normalized) const;
+    float toNormalized(float plain) const;
+    std::string formatValue(float plain) const;
 };
 
 Parameter makeChoiceParameter(std::string id, std::string name, std::vector<std::string> labels,

@@ -24,9 +24,9 @@ constexpr std::int32_t kMaxMidiEvents = 1024;
 
 // A VstEvents list with room for a whole block of events.
 struct VstEventsBlock {
-  vst2::int32 numEvents = 0;
-  vst2::intptr reserved = 0;
-  vst2::VstEvent* events[kMaxMidiEvents] = {};
+    vst2::int32 numEvents = 0;
+    vst2::intptr reserved = 0;
+    vst2::VstEvent* events[kMaxMidiEvents] = {};
 };
 static_assert(offsetof(VstEventsBlock, numEvents) == offsetof(vst2::VstEvents, numEvents), "VstEvents layout");
 static_assert(offsetof(VstEventsBlock, reserved) == offsetof(vst2::VstEvents, reserved), "VstEvents layout");
@@ -38,85 +38,85 @@ using ValueCell = std::atomic<float>;
 static_assert(ValueCell::is_always_lock_free, "value cells must not take locks");
 
 class Plugin {
- public:
-  Plugin();
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
+  public:
+    Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
 
-  // Virtual operations, in this order (the destructor fills two slots).
-  virtual ~Plugin();
-  virtual void prepare(std::int32_t maxBlock, double sampleRate);
-  virtual void reset();
-  virtual void process(ProcessContext& context) = 0;
-  virtual void parameterChanged(std::int32_t index, float plain);
-  virtual void getState(std::vector<std::uint8_t>& bytes);
-  virtual void setState(const std::uint8_t* data, std::size_t size);
-  virtual bool getParameterText(std::int32_t index, std::string& text, float plain);
+    // Virtual operations, in this order (the destructor fills two slots).
+    virtual ~Plugin();
+    virtual void prepare(std::int32_t maxBlock, double sampleRate);
+    virtual void reset();
+    virtual void process(ProcessContext& context) = 0;
+    virtual void parameterChanged(std::int32_t index, float plain);
+    virtual void getState(std::vector<std::uint8_t>& bytes);
+    virtual void setState(const std::uint8_t* data, std::size_t size);
+    virtual bool getParameterText(std::int32_t index, std::string& text, float plain);
 
-  // Building, during construction.
-  std::int32_t addParameter(const Parameter& parameter);
-  void addProgram(std::string name, std::vector<float> values);
+    // Building, during construction.
+    std::int32_t addParameter(const Parameter& parameter);
+    void addProgram(std::string name, std::vector<float> values);
 
-  std::int32_t numParameters() const { return static_cast<std::int32_t>(parameters.size()); }
-  std::int32_t numPrograms() const { return static_cast<std::int32_t>(programs.size()); }
-  bool isParameter(std::int32_t index) const { return index >= 0 && index < numParameters(); }
+    std::int32_t numParameters() const { return static_cast<std::int32_t>(parameters.size()); }
+    std::int32_t numPrograms() const { return static_cast<std::int32_t>(programs.size()); }
+    bool isParameter(std::int32_t index) const { return index >= 0 && index < numParameters(); }
 
-  // Value cells. cellValue answers 0 for an index that is no parameter;
-  // setCellValue stores the value clamped to 0..1 and ignores such an index.
-  float cellValue(std::int32_t index) const;
-  void setCellValue(std::int32_t index, float normalized);
-  float plainValue(std::int32_t index) const;  // toPlain of the cell
+    // Value cells. cellValue answers 0 for an index that is no parameter;
+    // setCellValue stores the value clamped to 0..1 and ignores such an index.
+    float cellValue(std::int32_t index) const;
+    void setCellValue(std::int32_t index, float normalized);
+    float plainValue(std::int32_t index) const;  // toPlain of the cell
 
-  void selectProgram(std::int32_t index);
-  std::string parameterDisplay(std::int32_t index);
-  void setParameterPlain(std::int32_t index, float plain);
-  void resume();
+    void selectProgram(std::int32_t index);
+    std::string parameterDisplay(std::int32_t index);
+    void setParameterPlain(std::int32_t index, float plain);
+    void resume();
 
-  // Queues the MIDI events of a host event list (effProcessEvents); a
-  // missing list counts as an empty one.
-  void queueEvents(const vst2::VstEvents* list);
+    // Queues the MIDI events of a host event list (effProcessEvents); a
+    // missing list counts as an empty one.
+    void queueEvents(const vst2::VstEvents* list);
 
-  // Runs one block around process(). Called with frames >= 1.
-  void processBlock(float** inputs, float** outputs, std::int32_t frames);
+    // Runs one block around process(). Called with frames >= 1.
+    void processBlock(float** inputs, float** outputs, std::int32_t frames);
 
-  // The state chunk: writeState builds it in chunkBuffer; readState applies
-  // one and answers whether it was read to its end.
-  const std::vector<std::uint8_t>& writeState();
-  bool readState(const void* data, std::size_t size);
+    // The state chunk: writeState builds it in chunkBuffer; readState applies
+    // one and answers whether it was read to its end.
+    const std::vector<std::uint8_t>& writeState();
+    bool readState(const void* data, std::size_t size);
 
-  // Calls the host when both the callback and the AEffect exist, else 0.
-  vst2::intptr callHost(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt);
+    // Calls the host when both the callback and the AEffect exist, else 0.
+    vst2::intptr callHost(vst2::int32 opcode, vst2::int32 index, vst2::intptr value, void* ptr, float opt);
 
-  // Fields, in this order.
-  vst2::AEffect* effect = nullptr;
-  vst2::HostCallback hostCallback = nullptr;
-  const char* effectName = nullptr;
-  const char* vendorName = nullptr;
-  std::int32_t uniqueId = 0;
-  std::int32_t vendorVersion = 0;
-  bool isSynth = false;
-  std::int32_t numInputs = 0;
-  std::int32_t numOutputs = 0;
-  bool receivesMidi = false;
-  bool sendsMidi = false;
-  std::int32_t initialDelay = 0;
-  std::int32_t tailSize = 0;
-  std::vector<Parameter> parameters;
-  std::vector<std::unique_ptr<ValueCell>> valueCells;
-  std::vector<Program> programs;
-  std::int32_t currentProgram = 0;
-  double sampleRate = 44100.0;
-  std::int32_t blockSize = 128;
-  bool prepared = false;
-  std::atomic<bool> stateChanged{false};
-  std::vector<std::uint8_t> chunkBuffer;
-  MidiEvent midiIn[kMaxMidiEvents];
-  std::int32_t midiInCount = 0;
-  MidiEvent midiOut[kMaxMidiEvents];
-  vst2::VstMidiEvent vstOutEvents[kMaxMidiEvents];
-  vst2::VstEvent* vstOutPointers[kMaxMidiEvents];
-  VstEventsBlock vstOutList;
-  std::int32_t midiOutCount = 0;
+    // Fields, in this order.
+    vst2::AEffect* effect = nullptr;
+    vst2::HostCallback hostCallback = nullptr;
+    const char* effectName = nullptr;
+    const char* vendorName = nullptr;
+    std::int32_t uniqueId = 0;
+    std::int32_t vendorVersion = 0;
+    bool isSynth = false;
+    std::int32_t numInputs = 0;
+    std::int32_t numOutputs = 0;
+    bool receivesMidi = false;
+    bool sendsMidi = false;
+    std::int32_t initialDelay = 0;
+    std::int32_t tailSize = 0;
+    std::vector<Parameter> parameters;
+    std::vector<std::unique_ptr<ValueCell>> valueCells;
+    std::vector<Program> programs;
+    std::int32_t currentProgram = 0;
+    double sampleRate = 44100.0;
+    std::int32_t blockSize = 128;
+    bool prepared = false;
+    std::atomic<bool> stateChanged{false};
+    std::vector<std::uint8_t> chunkBuffer;
+    MidiEvent midiIn[kMaxMidiEvents];
+    std::int32_t midiInCount = 0;
+    MidiEvent midiOut[kMaxMidiEvents];
+    vst2::VstMidiEvent vstOutEvents[kMaxMidiEvents];
+    vst2::VstEvent* vstOutPointers[kMaxMidiEvents];
+    VstEventsBlock vstOutList;
+    std::int32_t midiOutCount = 0;
 };
 
 // The AEffect callbacks. Each finds the plug-in through AEffect::object and

@@ -7,8 +7,8 @@
 namespace vqd {
 
 struct Program {
-  std::string name;
-  std::vector<float> values;  // plain values of parameters 0, 1, 2, ... (may be shorter than the list)
+    std::string name;
+    std::vector<float> values;  // plain values of parameters 0, 1, 2, ... (may be shorter than the list)
 };
 
 }  // namespace vqd

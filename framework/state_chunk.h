@@ -17,22 +17,22 @@ constexpr std::size_t kStateChunkHeaderSize = 12;
 constexpr std::size_t kStateIdLimit = 255;
 
 struct StateRecord {
-  const std::uint8_t* id = nullptr;  // points into the chunk
-  std::size_t idLen = 0;
-  float plain = 0.0f;
-  bool hasNormalized = false;
-  float normalized = 0.0f;
+    const std::uint8_t* id = nullptr;  // points into the chunk
+    std::size_t idLen = 0;
+    float plain = 0.0f;
+    bool hasNormalized = false;
+    float normalized = 0.0f;
 };
 
 struct StateChunk {
-  bool recognised = false;  // at least a header with the right magic
-  bool complete = false;    // recognised and every announced record present
-  std::uint32_t version = 0;
-  std::uint32_t count = 0;
-  std::vector<StateRecord> records;  // the records read, in chunk order, up to a cut
-  // The plug-in's block, when complete and its length is non-zero and fits.
-  const std::uint8_t* extra = nullptr;
-  std::size_t extraLen = 0;
+    bool recognised = false;  // at least a header with the right magic
+    bool complete = false;    // recognised and every announced record present
+    std::uint32_t version = 0;
+    std::uint32_t count = 0;
+    std::vector<StateRecord> records;  // the records read, in chunk order, up to a cut
+    // The plug-in's block, when complete and its length is non-zero and fits.
+    const std::uint8_t* extra = nullptr;
+    std::size_t extraLen = 0;
 };
 
 StateChunk parseStateChunk(const std::uint8_t* data, std::size_t size);

@@ -17,10 +17,10 @@ constexpr int32_t PhoneKitRequiredValues = 10;
 
 // A value a phone kit may hold: its parameter's id and plain range.
 struct PhoneKitValue {
-  const char* name;
-  float minimum;
-  float maximum;
-  bool wholeNumbers;
+    const char* name;
+    float minimum;
+    float maximum;
+    bool wholeNumbers;
 };
 
 // The first PhoneKitRequiredValues must be present, the others may be.

@@ -21,11 +21,11 @@ static_assert(BlockEntriesOffset + PadSlotCount * BlockEntrySize == InstrumentBl
 
 // One pad map entry as the block stores it.
 struct BlockEntry {
-  int16_t design;
-  uint8_t pad;
-  uint8_t reserved;
-  float gain;
-  float level;
+    int16_t design;
+    uint8_t pad;
+    uint8_t reserved;
+    float gain;
+    float level;
 };
 
 // The version of a block recognised by its size and first byte (1, 2 or 3),

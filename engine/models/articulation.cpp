@@ -76,8 +76,8 @@ struct ArticulationTimes {
 
 ArticulationTimes timesOf(const HatRow& row, const ArticulationFactionRow& T, float ta, float o, float df) {
     ArticulationTimes t;
-    t.post = (ta * (row.postMode == ArtPostLongTail ? 3.5f : 1.6f) + o * (row.postMode == ArtPostLayered ? 1.35f : 0.79f) +
-              0.072f) *
+    t.post = (ta * (row.postMode == ArtPostLongTail ? 3.5f : 1.6f) +
+              o * (row.postMode == ArtPostLayered ? 1.35f : 0.79f) + 0.072f) *
              (0.38f * T.timeScale + 0.62f);
     t.strike = (0.22f * df + 0.84f) * (9.0f * ta + 0.75f) * ArticulationStrikeDecay[row.strikePattern] * 0.001f *
                static_cast<float>(row.strikeDecayPercent) * 0.01f;

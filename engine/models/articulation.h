@@ -16,9 +16,9 @@ struct ArticulationRegion {
     uint32_t artLfoPhase;  // the slow modulator
     uint32_t artInc[2];
     uint32_t artLfoInc;
-    uint32_t artNoise;  // a private xorshift state
-    int32_t artInterval;     // samples between strikes
-    int32_t artNextStrike;   // position of the next strike
+    uint32_t artNoise;      // a private xorshift state
+    int32_t artInterval;    // samples between strikes
+    int32_t artNextStrike;  // position of the next strike
     int32_t artStrikesLeft;
     int32_t artStrikeCount;  // strikes done
     int32_t artRetrigAt;     // position of the next crackle
@@ -59,14 +59,14 @@ constexpr int32_t ArticulationEchoSize = 128;
 
 // The post effects a recipe row selects.
 enum ArticulationPostMode {
-    ArtPostGate = 0,       // the dry sample gated after artGateAt
-    ArtPostLongTail = 1,   // the layer oscillators as the layer level fades
-    ArtPostGateFast = 2,   // a faster, deeper gate
-    ArtPostEcho = 3,       // the decimated echo
-    ArtPostRingMod = 4,    // the slow modulator against the layer
-    ArtPostCrackle = 5,    // randomly re-triggered bursts of the noise band
-    ArtPostPhaser = 6,     // two all-passes swept by the slow modulator
-    ArtPostLayered = 7,    // the layer oscillators under the post level
+    ArtPostGate = 0,      // the dry sample gated after artGateAt
+    ArtPostLongTail = 1,  // the layer oscillators as the layer level fades
+    ArtPostGateFast = 2,  // a faster, deeper gate
+    ArtPostEcho = 3,      // the decimated echo
+    ArtPostRingMod = 4,   // the slow modulator against the layer
+    ArtPostCrackle = 5,   // randomly re-triggered bursts of the noise band
+    ArtPostPhaser = 6,    // two all-passes swept by the slow modulator
+    ArtPostLayered = 7,   // the layer oscillators under the post level
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and

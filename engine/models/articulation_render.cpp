@@ -182,7 +182,8 @@ float crackleStep(ArticulationRegion& art, const ArtSignals& s, int32_t position
     float P;
     if (position >= art.artRetrigAt && s.Pl > 0.006f) {
         const float r = 0.5f + 0.5f * articulationNoise(art);
-        art.artRetrigAt += art.artInterval / 2 + static_cast<int32_t>((1.5f * r + 0.4f) * static_cast<float>(art.artInterval)) + 1;
+        art.artRetrigAt +=
+            art.artInterval / 2 + static_cast<int32_t>((1.5f * r + 0.4f) * static_cast<float>(art.artInterval)) + 1;
         P = 0.49f * r + 0.43f;
     } else {
         P = art.artCrackle;
@@ -279,8 +280,8 @@ float applyArticulation(const KitState* kit, Voice* voice, float a, float n) {
 
     const StrikePart strike = strikePartOf(art, s, pattern, position);
     const float K = layerPartOf(s, row.layerMode);
-    const float y = ((strike.H - 1.0f) * art.artDryDuck + 1.0f) * a + 0.8f * strike.G * art.artDryDuck * art.artEffectGain +
-                    0.65f * K * art.artLayerGain;
+    const float y = ((strike.H - 1.0f) * art.artDryDuck + 1.0f) * a +
+                    0.8f * strike.G * art.artDryDuck * art.artEffectGain + 0.65f * K * art.artLayerGain;
     const float N = postPartOf(art, s, y, row.postMode, position);
 
     art.artStrikeLevel = decayed(art.artStrikeLevel, art.artStrikeCoef);

@@ -45,8 +45,7 @@ BodyShape lowKickShape(const Voice* voice, const float* r, const KitDesignTuning
     const int32_t f = voice->faction;
     const LowModeDecayRow& decay = LowModeDecay[f];
     BodyShape s;
-    s.B = decay.shortTime +
-          (decay.longTime - decay.shortTime) * clampf((tunings->factor - 0.32f) / 1.48f, 0.0f, 1.0f);
+    s.B = decay.shortTime + (decay.longTime - decay.shortTime) * clampf((tunings->factor - 0.32f) / 1.48f, 0.0f, 1.0f);
     s.H1 = 0.46f * s.B;
     s.H2 = 0.038f * r[14] + 0.028f;
     s.H3 = 0.032f * r[11] + 0.022f;
@@ -125,16 +124,15 @@ void setOscillators(BodyLayerRegion& body, const KitState* kit, const Voice* voi
     body.bodyInc[2] = bandStep(s.Q2 * O, rate, perHz);
     body.bodySweep[0] =
         static_cast<float>(bandStep((s.G + 1.0f) * O, rate, perHz)) - static_cast<float>(body.bodyInc[0]);
-    body.bodySweep[1] =
-        static_cast<float>(bandStep((0.73f * s.G + 1.0f) * s.Q1 * O, rate, perHz)) - static_cast<float>(body.bodyInc[1]);
-    body.bodySweep[2] =
-        static_cast<float>(bandStep((0.48f * s.G + 1.0f) * s.Q2 * O, rate, perHz)) - static_cast<float>(body.bodyInc[2]);
+    body.bodySweep[1] = static_cast<float>(bandStep((0.73f * s.G + 1.0f) * s.Q1 * O, rate, perHz)) -
+                        static_cast<float>(body.bodyInc[1]);
+    body.bodySweep[2] = static_cast<float>(bandStep((0.48f * s.G + 1.0f) * s.Q2 * O, rate, perHz)) -
+                        static_cast<float>(body.bodyInc[2]);
     const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
     body.bodyLfoInc = bandStep(tempo / 60.0f * BodyLfoBeats[voice->faction], rate, perHz);
 }
 
-void setEnvelopes(BodyLayerRegion& body, const Voice* voice, const BodyShape& s, const float* r, float df,
-                  float rate) {
+void setEnvelopes(BodyLayerRegion& body, const Voice* voice, const BodyShape& s, const float* r, float df, float rate) {
     for (float& level : body.bodyEnv) {
         level = 1.0f;
     }
@@ -168,8 +166,8 @@ void lengthenForTheBody(Voice* voice, const BodyShape& s, float df, float rate) 
 
 }  // namespace
 
-void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* params,
-                    const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor) {
+void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
+                    float pitchFactor, float decayFactor) {
     if (kit == nullptr || voice == nullptr || params == nullptr || tunings == nullptr || voice->faction < 0 ||
         voice->faction >= 20) {
         return;

@@ -38,8 +38,8 @@ struct BodyLayerRegion {
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.
 // Runs after setupArticulation; may lengthen the voice and scale its send.
-void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* params,
-                    const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor);
+void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
+                    float pitchFactor, float decayFactor);
 
 // Blends the body signal into the layered voice's sample a.
 float renderBodyLayer(const KitState* kit, Voice* voice, const BankFrame& frame, float a);

@@ -69,7 +69,8 @@ float factionMix0(Voice* voice, const BankFrame& frame) {
             return (0.42f * m.N + 0.2f) * m.S * (0.7f * m.P3 + 0.41f * m.NB) +
                    m.E0 * ((0.29f * m.M + 0.24f) * (m.P0 * m.P2 + 0.63f * m.P1 * m.P3) + (0.53f * m.R6 + 0.55f) * m.NB);
         case 4:
-            return saturate(m.D * (0.69f * m.P0 * m.E0 + (0.32f * m.P1 + 0.23f * m.P2) * m.E1 + 0.36f * m.N * m.NB * m.S));
+            return saturate(m.D *
+                            (0.69f * m.P0 * m.E0 + (0.32f * m.P1 + 0.23f * m.P2) * m.E1 + 0.36f * m.N * m.NB * m.S));
         case 5:
             return (0.5f * m.P0 + 0.33f * m.P1) * m.E0 + m.N * m.S * (0.59f * m.P3 + 0.45f * m.NB);
         case 6:
@@ -108,7 +109,8 @@ float factionMix2(Voice* voice, const BankFrame& frame) {
             return m.E0 * ((0.16f * m.M + 0.08f) * m.P0 * m.P1 + (0.58f * m.R6 + 0.72f) * (0.3f * m.X1 + 0.7f) * m.NB) +
                    b * m.S * (0.27f * m.NB + 0.48f * m.SV + 0.22f * m.P2);
         case 4:
-            return a * (0.67f * m.P0 + 0.34f * m.P1) * m.E0 + 0.31f * m.P2 * m.E1 + b * m.S * (0.31f * m.P3 + 0.36f * m.T);
+            return a * (0.67f * m.P0 + 0.34f * m.P1) * m.E0 + 0.31f * m.P2 * m.E1 +
+                   b * m.S * (0.31f * m.P3 + 0.36f * m.T);
         case 5:
             return (0.46f * m.P0 + 0.31f * m.P1) * m.E0 + b * m.S * (0.51f * m.P3 + 0.32f * m.SV);
         case 6:
@@ -128,13 +130,13 @@ float factionMix3(Voice* voice, const BankFrame& frame) {
                                        ((0.58f * absf(m.X0) + 0.61f) * m.NB + 0.26f * m.SV) * m.E1 *
                                            (0.93f * m.R6 + 0.82f + 0.37f * (1.0f - m.V))));
         case 2:
-            return 0.32f * b * m.P3 * m.S +
-                   m.E0 * ((0.19f * m.X1 + 0.78f) * (0.67f * m.R6 + 1.14f) * m.NB +
-                           (0.2f * m.M + 0.13f) * (m.P0 * m.P3 + 0.66f * m.P1 * m.P2));
+            return 0.32f * b * m.P3 * m.S + m.E0 * ((0.19f * m.X1 + 0.78f) * (0.67f * m.R6 + 1.14f) * m.NB +
+                                                    (0.2f * m.M + 0.13f) * (m.P0 * m.P3 + 0.66f * m.P1 * m.P2));
         case 3:
             return saturate(m.D * ((1.22f * m.NB + 0.42f * m.SV) * m.S + (0.38f * m.NB + 0.26f * m.P0) * m.E0));
         case 4:
-            return h * saturate(m.D * (0.82f * m.P0 * m.E0 + (0.26f * m.P1 + 0.17f * m.P2) * m.E1 + 0.47f * b * m.NB * m.S));
+            return h * saturate(m.D *
+                                (0.82f * m.P0 * m.E0 + (0.26f * m.P1 + 0.17f * m.P2) * m.E1 + 0.47f * b * m.NB * m.S));
         case 5:
             return (0.56f * m.P0 + 0.27f * m.P1) * m.E0 + b * m.S * (0.42f * m.P3 + 0.44f * m.NB);
         case 6:
@@ -163,7 +165,8 @@ float factionMix4(Voice* voice, const BankFrame& frame) {
         case 5:
             return (0.53f * m.P0 + 0.25f * m.P1) * m.E0 + (0.46f * m.P3 + 0.29f * m.NB) * m.S;
         case 6:
-            return (0.5f * m.P0 + 0.36f * m.P1) * m.E0 + b * (0.47f * m.P2 + 0.38f * m.P3) * m.E1 + 0.23f * a * m.NB * m.S;
+            return (0.5f * m.P0 + 0.36f * m.P1) * m.E0 + b * (0.47f * m.P2 + 0.38f * m.P3) * m.E1 +
+                   0.23f * a * m.NB * m.S;
         default:
             return 0.0f;
     }
@@ -178,7 +181,8 @@ float factionMix5(Voice* voice, const BankFrame& frame) {
             return saturate(m.D * (0.36f * m.P0 * m.E0 + (0.67f * m.HO + 0.54f * m.NB + 0.3f * m.P2) * m.S +
                                    (0.66f * b * m.HO + (0.38f * m.R6 + 0.27f) * m.NB) * m.E1));
         case 2:
-            return m.E0 * (0.74f * b * m.HO + 0.24f * m.NB + 0.15f * m.P0 * m.P1) + a * m.S * (0.33f * m.HO + 0.53f * m.P2);
+            return m.E0 * (0.74f * b * m.HO + 0.24f * m.NB + 0.15f * m.P0 * m.P1) +
+                   a * m.S * (0.33f * m.HO + 0.53f * m.P2);
         case 3:
             return (0.72f * m.HO + 0.88f * m.NB + 0.21f * m.P2) * m.S + (0.24f * m.HO + 0.22f * m.P0) * m.E0;
         case 4:
@@ -235,10 +239,12 @@ float factionMix8(Voice* voice, const BankFrame& frame) {
     const float w = 0.36f * m.P1 * m.P3 + (0.54f * m.X0 + 0.64f) * m.NB;
     switch (m.kind) {
         case 2:
-            return m.E0 * ((0.36f * m.M + 0.2f) * m.P1 * m.P3 + (0.24f * m.X1 + 0.83f) * (0.65f * m.R6 + 0.68f) * m.NB) +
+            return m.E0 *
+                       ((0.36f * m.M + 0.2f) * m.P1 * m.P3 + (0.24f * m.X1 + 0.83f) * (0.65f * m.R6 + 0.68f) * m.NB) +
                    a * m.S * (0.24f * m.X0 + 0.52f * m.P2);
         case 4:
-            return saturate(m.D * (0.35f * w * m.S + 0.78f * m.P0 * m.E0 + (0.27f * m.P1 + 0.18f * m.X0 * m.P2) * m.E1));
+            return saturate(m.D *
+                            (0.35f * w * m.S + 0.78f * m.P0 * m.E0 + (0.27f * m.P1 + 0.18f * m.X0 * m.P2) * m.E1));
         case 5:
             return 0.46f * w * m.S + (0.48f * m.P0 + 0.39f * m.P1) * m.E0 + 0.4f * m.P2 * m.P3 * m.E1;
         case 6:
@@ -256,7 +262,8 @@ float factionMix9(Voice* voice, const BankFrame& frame) {
     const float w = 0.65f * m.SV + 0.58f * m.NB;
     switch (m.kind) {
         case 2:
-            return m.E0 * ((0.58f * m.R6 + 0.57f) * w + (0.27f * m.M + 0.14f) * u) + a * m.S * (0.42f * m.P0 + 0.29f * m.P2);
+            return m.E0 * ((0.58f * m.R6 + 0.57f) * w + (0.27f * m.M + 0.14f) * u) +
+                   a * m.S * (0.42f * m.P0 + 0.29f * m.P2);
         case 4:
             return (0.8f * m.P0 + 0.18f * m.P1) * m.E0 + (0.24f * m.P2 + 0.14f * u) * m.E1 + 0.26f * a * w * m.S;
         case 5:

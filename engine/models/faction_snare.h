@@ -13,7 +13,7 @@ struct FactionSnareRegion {
     uint32_t phase[3];  // fundamental, upper partial, ring partial
     uint32_t phaseStep[3];
     int32_t snareOn;
-    int32_t isClap;  // pad 4
+    int32_t isClap;          // pad 4
     int32_t strikeInterval;  // clap re-strikes
     int32_t strikesLeft;
     int32_t strikeNext;

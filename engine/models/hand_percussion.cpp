@@ -92,9 +92,9 @@ struct HandHit {
     float percent;     // the entry's percent with drift, 0..1
     float snapAmount;
     float metalAmount;
-    float decayScale;  // from velocity and the decay macro
-    float baseSeconds; // the entry's decay time, scaled
-    float baseHz;      // the entry's base frequency, tuned and drifted
+    float decayScale;   // from velocity and the decay macro
+    float baseSeconds;  // the entry's decay time, scaled
+    float baseHz;       // the entry's base frequency, tuned and drifted
 };
 
 bool isMuted(const HandHit& hit) {
@@ -207,10 +207,12 @@ void setUpFilters(const KitState* kit, Voice* voice, const HandHit& hit) {
     hp.noiseLowCoef = onePoleCoefficient(790.0f * S + 195.0f, invRate);
     hp.noiseHighCoef = onePoleCoefficient((0.61f * S + 0.49f) * art.noiseHz, invRate);
     hp.outputCoef = onePoleCoefficient(8000.0f * M + 590.0f + 2.0f * hit.baseHz, invRate);
-    hp.swell = articulation == HandPercSwellArticulation ? 0.12f
-               : (articulation == HandPercHalfSwellArticulation ? 0.51f : 1.0f);
-    const float swellHz = articulation == HandPercSwellArticulation ? 13.0f
-                        : (articulation == HandPercQuickSwellArticulation ? 32.0f : 76.0f);
+    hp.swell = articulation == HandPercSwellArticulation
+                   ? 0.12f
+                   : (articulation == HandPercHalfSwellArticulation ? 0.51f : 1.0f);
+    const float swellHz = articulation == HandPercSwellArticulation
+                              ? 13.0f
+                              : (articulation == HandPercQuickSwellArticulation ? 32.0f : 76.0f);
     hp.swellCoef = onePoleCoefficient(swellHz, invRate);
     hp.gate = 1.0f;
     hp.gateCoef = decayPerSample(0.012f * (1.0f - S) + 0.01f, kit->rate);

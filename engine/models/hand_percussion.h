@@ -64,8 +64,8 @@ struct HandPercussionRegion {
     float noiseHighCoef;
     float noiseLowCoef;
     float hissCoef;
-    float modeState[4][2];  // re, im
-    float modeCoef[4][2];   // r cos w, r sin w
+    float modeState[4][2];                 // re, im
+    float modeCoef[4][2];                  // r cos w, r sin w
     float stringLine[HandPercStringSize];  // kind 9
     int32_t stringWrite;
     int32_t stringDelay;  // 3..92

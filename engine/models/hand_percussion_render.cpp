@@ -63,8 +63,7 @@ float strike(Voice* voice) {
         const float z = nextNoise(voice);
         hp.nextHit = hp.nextHit + static_cast<int32_t>(roll.jitter * static_cast<float>(hp.hitInterval) * z);
         if (roll.intervalFactor != 0.0f) {
-            hp.hitInterval =
-                static_cast<int32_t>(maxf(2.0f, roll.intervalFactor * static_cast<float>(hp.hitInterval)));
+            hp.hitInterval = static_cast<int32_t>(maxf(2.0f, roll.intervalFactor * static_cast<float>(hp.hitInterval)));
         }
     }
     return x;
@@ -107,18 +106,20 @@ struct HandSample {
     float bodySine;      // sines of oscillators 0, 1 and 2
     float secondSine;
     float thirdSine;
-    float body;   // the body oscillator, enveloped
-    float upper;  // resonators 2 and 3, weighted
+    float body;     // the body oscillator, enveloped
+    float upper;    // resonators 2 and 3, weighted
     float tailEnv;  // env3, raised by every strike
 };
 
 float swellMix(HandPercussionRegion& hp, const HandSample& s) {
     hp.swell = hp.swell + hp.swellCoef * (1.0f - hp.swell);
     const int a = hp.articulation;
-    const float k = (a == HandPercQuickSwellArticulation || a == HandPercPressArticulation || a == HandPercMutedArticulation)
-                        ? 0.72f
-                        : 1.0f;
-    return s.noiseLayer + s.upper + s.resonator[1] + (0.43f * hp.swell + 0.57f) * s.resonator[0] + s.body * hp.swell * k;
+    const float k =
+        (a == HandPercQuickSwellArticulation || a == HandPercPressArticulation || a == HandPercMutedArticulation)
+            ? 0.72f
+            : 1.0f;
+    return s.noiseLayer + s.upper + s.resonator[1] + (0.43f * hp.swell + 0.57f) * s.resonator[0] +
+           s.body * hp.swell * k;
 }
 
 float saturatedMix(const Voice* voice, const HandPercussionRegion& hp, const HandSample& s) {
@@ -128,7 +129,8 @@ float saturatedMix(const Voice* voice, const HandPercussionRegion& hp, const Han
     const float env0 = voice->envelopeLevel[0];
     const float env1 = voice->envelopeLevel[1];
     const float P = hp.percentValue;
-    return a1 * env1 * hp.hiss + s.noiseLayer + s.upper + s.resonator[1] + 0.38f * s.resonator[0] + 0.15f * s.secondSine * env1 +
+    return a1 * env1 * hp.hiss + s.noiseLayer + s.upper + s.resonator[1] + 0.38f * s.resonator[0] +
+           0.15f * s.secondSine * env1 +
            hp.bodyAmount * env0 * (s.bodySine + a3 * (saturate((2.3f * P + 1.25f) * s.bodySine) - s.bodySine));
 }
 
@@ -136,7 +138,9 @@ float crushedMix(HandPercussionRegion& hp, const HandSample& s) {
     const int32_t left = hp.holdLeft;
     hp.holdLeft = left - 1;
     if (left < 1) {
-        const float t = clampf(s.noiseLayer + s.upper + s.resonator[1] + s.body + (0.42f * (1.0f - s.tailEnv) + 0.58f) * s.resonator[0], -1.3f, 1.3f);
+        const float t = clampf(
+            s.noiseLayer + s.upper + s.resonator[1] + s.body + (0.42f * (1.0f - s.tailEnv) + 0.58f) * s.resonator[0],
+            -1.3f, 1.3f);
         const float half = t > 0.0f ? 0.5f : (t < 0.0f ? -0.5f : 0.0f);
         hp.heldValue = static_cast<float>(static_cast<int32_t>(t * hp.quantLevels + half)) / hp.quantLevels;
         hp.holdLeft = hp.holdLength - 1;
@@ -161,8 +165,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
         case 4: {
             hp.bandFollower = hp.bandFollower + 0.23f * (maxf(s.bandNoise - 0.27f, 0.0f) - hp.bandFollower);
             const float base = swellMix(hp, s);
-            const float tone =
-                sineLookup(kit->sineTable, 3u * voice->partialPhase[2] + MetalToneOffset);
+            const float tone = sineLookup(kit->sineTable, 3u * voice->partialPhase[2] + MetalToneOffset);
             return base + (1.0f - 0.95f * e3) * (hp.metalMix + 0.48f) * voice->envelopeLevel[1] *
                               (0.41f * (s.bandNoise - hp.bandFollower) + 0.27f * (s.thirdSine + 0.33f * tone));
         }
@@ -201,7 +204,8 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
             return N + U + r1 + r0 + B * (0.48f * (1.0f - e3) + 0.52f);
         default:  // 15
             return N + 0.4f * (r0 + r1 + U) +
-                   voice->envelopeLevel[0] * (0.55f * saturate(3.35f * s.bodySine) + 0.4f * saturate(3.5f * s.secondSine));
+                   voice->envelopeLevel[0] *
+                       (0.55f * saturate(3.35f * s.bodySine) + 0.4f * saturate(3.5f * s.secondSine));
     }
 }
 

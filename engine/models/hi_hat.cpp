@@ -140,15 +140,14 @@ void setupHeader(const KitState* kit, Voice* voice, const float* r, const HatSha
     voice->envelopeLevel[1] = 1.0f;
     voice->attackLength = static_cast<int32_t>((s.open ? 0.00058f : 0.00017f) * rate) + 1;
     voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
-    voice->length =
-        static_cast<int32_t>((s.open ? 1.9f : 1.39f) * rate * s.T) + static_cast<int32_t>(0.008f * rate);
+    voice->length = static_cast<int32_t>((s.open ? 1.9f : 1.39f) * rate * s.T) + static_cast<int32_t>(0.008f * rate);
     voice->send = (s.open ? 0.25f : 0.11f) * (0.65f + 0.38f * r[9]);
 }
 
 }  // namespace
 
-void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const HatRow* hat,
-                float pitchFactor, float decayFactor, float v) {
+void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const HatRow* hat, float pitchFactor,
+                float decayFactor, float v) {
     const float* r = params->r;
     const uint32_t pattern = patternOf(hat);
     const uint32_t layer = layerModeOf(hat);
@@ -213,7 +212,8 @@ float renderHiHat(const KitState* kit, Voice* voice) {
     const float ramp = p < voice->attackLength ? static_cast<float>(p) * voice->attackInverse : 1.0f;
 
     float y = N * h.noiseLevel * (q[1] * q[0] * h.ringDepth + 1.0f) * h.noiseEnv + R * h.metalLevel * h.metalEnv +
-              (0.74f * N + 0.64f * R) * h.clickLevel * h.clickEnv + 0.54f * h.hatStrikeEnv * (N + 0.36f * R) * h.strikeTone;
+              (0.74f * N + 0.64f * R) * h.clickLevel * h.clickEnv +
+              0.54f * h.hatStrikeEnv * (N + 0.36f * R) * h.strikeTone;
 
     if (voice->faction == PhaserFaction) {
         const float k = 0.48f + 0.32f * sineLookup(sine, voice->partialPhase[0]);

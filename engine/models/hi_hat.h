@@ -13,12 +13,12 @@ struct KitDesignParamsRow;
 // The hi-hat recipe of one kit design (seven bytes; zero for designs
 // 168..203). The hi-hat, TonalB and the Articulation layer read it.
 struct HatRow {
-    uint8_t strikePattern;  // 0..11
-    uint8_t layerMode;      // 0..11
-    uint8_t postMode;       // 0..7
-    uint8_t accentPad;      // 4, 7, 9, 10, 11, 12 or 15
-    uint8_t articulationMs;  // 8..55
-    uint8_t effectPercent;   // 77..167
+    uint8_t strikePattern;       // 0..11
+    uint8_t layerMode;           // 0..11
+    uint8_t postMode;            // 0..7
+    uint8_t accentPad;           // 4, 7, 9, 10, 11, 12 or 15
+    uint8_t articulationMs;      // 8..55
+    uint8_t effectPercent;       // 77..167
     uint8_t strikeDecayPercent;  // 52..238
 };
 static_assert(sizeof(HatRow) == 7, "HatRow is stored as seven bytes");
@@ -71,8 +71,8 @@ struct HiHatRegion {
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.
 // Always takes pads 2 and 3 when reached; the chain ends after it.
-void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const HatRow* hat,
-                float pitchFactor, float decayFactor, float v);
+void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const HatRow* hat, float pitchFactor,
+                float decayFactor, float v);
 
 // One sample of a hi-hat voice (called by renderLayeredVoice).
 float renderHiHat(const KitState* kit, Voice* voice);

@@ -168,8 +168,8 @@ void setupPartials(const KitState* kit, Voice* voice, const float* r, const Part
             target = (1.0f + static_cast<float>(3 - j) * spread) * f;
         }
         voice->partialInc[j] = bandStep(f, kit->rate, kit->phasePerHz);
-        voice->sweepDepth[j] = static_cast<float>(bandStep(target, kit->rate, kit->phasePerHz)) -
-                               static_cast<float>(voice->partialInc[j]);
+        voice->sweepDepth[j] =
+            static_cast<float>(bandStep(target, kit->rate, kit->phasePerHz)) - static_cast<float>(voice->partialInc[j]);
     }
 }
 

@@ -39,13 +39,12 @@ float baseDecayOf(int32_t faction, const KitDesignTuningsRow* tunings, float dec
 // Frequencies, decay radii and levels of the four modes. The rotation is
 // normalised to unit length by one Newton step so the table's
 // interpolation error does not change a mode's decay.
-void tuneModes(const KitState* kit, Voice* voice, const float* r, const KitDesignTuningsRow* tunings,
-               float pitchFactor, float baseDecay, int32_t mode) {
+void tuneModes(const KitState* kit, Voice* voice, const float* r, const KitDesignTuningsRow* tunings, float pitchFactor,
+               float baseDecay, int32_t mode) {
     const LowModeRow& row = LowModeRows[voice->faction];
     const float metal = voice->metalAmount;
     const float ratio[LowModeCount] = {1.0f, row.ratio1, row.ratio2, row.ratio3};
-    const float decayScale[LowModeCount] = {1.0f, 0.08f * r[12] + 0.75f, 0.19f * metal + 0.37f,
-                                            0.13f * r[14] + 0.35f};
+    const float decayScale[LowModeCount] = {1.0f, 0.08f * r[12] + 0.75f, 0.19f * metal + 0.37f, 0.13f * r[14] + 0.35f};
     float level[LowModeCount] = {0.1f * r[12] + 0.78f, 0.15f * (1.0f - r[14]) + 0.19f, row.level2,
                                  0.095f * metal + 0.255f};
     const float lowHz = tunings->lowHz;
@@ -136,7 +135,8 @@ float factionBlend(Voice* voice, const float* sine, const float y[LowModeCount],
         case 7:
             return 0.31f * y[3] + 0.71f * v + 0.42f * H * E + 0.74f * u;
         case 8: {
-            float saws = polyBlepSaw(body.bodyPhase[0], body.bodyInc[0]) + polyBlepSaw(body.bodyPhase[1], body.bodyInc[1]);
+            float saws =
+                polyBlepSaw(body.bodyPhase[0], body.bodyInc[0]) + polyBlepSaw(body.bodyPhase[1], body.bodyInc[1]);
             float lp = svfStep(voice, saws, 7.0f * K + 1.9f + 5.4f * L);
             return 0.62f * v + H * (0.38f * E + 0.42f * lp);
         }
@@ -172,8 +172,8 @@ float modeProducts(int32_t faction, const float y[LowModeCount], float shapeR15)
 
 }  // namespace
 
-void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params,
-                   const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor) {
+void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
+                   float pitchFactor, float decayFactor) {
     const float* r = params->r;
     const int32_t mode = safeMode(tunings);
     const float baseDecay = baseDecayOf(voice->faction, tunings, decayFactor);

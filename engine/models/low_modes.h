@@ -35,8 +35,8 @@ struct LowModesRegion {
 // kitTriggerPad raises the tail after the chain.
 // Core of a voiceKind-9 voice that every earlier model declined: writes the
 // region, the noise filters, the strike envelope, attack, length and send.
-void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params,
-                   const KitDesignTuningsRow* tunings, float pitchFactor, float decayFactor);
+void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
+                   float pitchFactor, float decayFactor);
 
 // One sample of a LowModes voice (called by renderLayeredVoice).
 float renderLowModes(const KitState* kit, Voice* voice);

@@ -99,8 +99,9 @@ void setupCymbal(const KitState* kit, Voice* voice, const MetalRow& row, float p
     setNoiseFilters(kit, m, w * c.highHz, lo);
 
     float t = (0.9f + 0.15f * v) * static_cast<float>(row.cymbalDecayMs) * 0.001f * decay;
-    float ring = (model == CymbalLongRingModel || model == CymbalLongRingModelB) ? 0.98f
-                 : (model == CymbalWashModel ? 1.15f : 0.63f);
+    float ring = (model == CymbalLongRingModel || model == CymbalLongRingModelB)
+                     ? 0.98f
+                     : (model == CymbalWashModel ? 1.15f : 0.63f);
     float u = model == CymbalWashModel ? 2.1f : 1.0f;
     m.envDecay[0] = decayPerSample(t, kit->rate);
     m.envDecay[1] = decayPerSample(ring * t, kit->rate);
@@ -260,8 +261,8 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
     const float tone = static_cast<float>(row.metalTone) * 0.01f;
 
     // Hats never go fully dark.
-    float d = clampf(0.17f * (v - 0.65f) + 0.32f * metal + static_cast<float>(row.metalTone) * 0.72f * 0.01f, 0.03f,
-                     1.0f);
+    float d =
+        clampf(0.17f * (v - 0.65f) + 0.32f * metal + static_cast<float>(row.metalTone) * 0.72f * 0.01f, 0.03f, 1.0f);
     float hi = h.highHz * (0.8f + 0.34f * d);
     float lo = (open ? 0.88f : 1.08f) * h.lowHz * (0.72f + 0.53f * d) * (0.74f + 0.26f * pitch);
     setNoiseFilters(kit, m, hi, lo);
@@ -269,9 +270,9 @@ void setupHat(const KitState* kit, Voice* voice, const MetalRow& row, float pitc
 
     float w = static_cast<float>(row.spacing) * 0.01f;
     float closedness = 1.0f - w;
-    float t = open ? (0.93f + 0.11f * v) * (0.81f + 0.13f * closedness) * static_cast<float>(row.openDecayMs) *
-                         0.001f * decay
-                   : (0.93f + 0.11f * v) * (static_cast<float>(row.closedDecay) * 0.001f * 1.065f + 0.009f) * decay;
+    float t =
+        open ? (0.93f + 0.11f * v) * (0.81f + 0.13f * closedness) * static_cast<float>(row.openDecayMs) * 0.001f * decay
+             : (0.93f + 0.11f * v) * (static_cast<float>(row.closedDecay) * 0.001f * 1.065f + 0.009f) * decay;
     float riseTime = open ? 0.012f + 0.014f * closedness : 0.0019f + 0.0023f * closedness;
     if (m.variant == MetalRattleVariant || hatModel == HatWobbleModel) {
         riseTime *= 2.25f;

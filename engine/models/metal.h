@@ -22,8 +22,8 @@ struct MetalRegion {
     uint32_t lfoPhase;  // random at the start
     uint32_t lfoStep;
     float partialWeight[MetalPartialCount];  // fades partials out near the rate's half
-    float env[4];  // all start at 1
-    float rise;    // rises from 0 towards 1
+    float env[4];                            // all start at 1
+    float rise;                              // rises from 0 towards 1
     float envDecay[4];
     float riseCoef;
     float noiseLowpass[2];  // second stage, first stage
@@ -48,7 +48,7 @@ struct MetalRegion {
     float shapeC;
     float gate;  // starts at 1, falls from gateStart
     float gateDecay;
-    int32_t model;  // hat 1..8, shaker 9..16, cymbal 17..24; non-zero marks a Metal voice
+    int32_t model;    // hat 1..8, shaker 9..16, cymbal 17..24; non-zero marks a Metal voice
     int32_t variant;  // 0..7, colours the hats
     int32_t restrikeNext;
     int32_t restrikeInterval;  // mean spacing in samples
@@ -67,7 +67,7 @@ struct MetalRegion {
     float svf2State[2];
     float hatCoef;
     float hatLowpass[2];  // first stage, second stage
-    float hatEnv;  // the hat's short envelope, starts at 1
+    float hatEnv;         // the hat's short envelope, starts at 1
     float hatEnvDecay;
     float hatDry;
     float hatNoise;

@@ -77,8 +77,7 @@ StrikeTrain strikeTrainOf(int32_t model, int32_t pattern, float amount, float co
 
 // The five modes: detuned and level-spread by A, their decays tilted by M,
 // and faded out towards the top of the audio band.
-void setupModes(const KitState* kit, ModalRegion* modal, const ModalModelRow& row, float f, float T, float A,
-                float M) {
+void setupModes(const KitState* kit, ModalRegion* modal, const ModalModelRow& row, float f, float T, float A, float M) {
     const float rate = kit->rate;
     for (int k = 0; k < 5; ++k) {
         const float kf = static_cast<float>(k);
@@ -122,8 +121,7 @@ bool modalEntryIsPlayable(const ModalEntry* entry) {
 
 int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
     const int32_t slot = modalSlotOfPad(pad);
-    if (slot < 0 || !kitIsInitialised(kit) || kit->design < 0 || kit->design >= KitDesignCount ||
-        !(velocity > 0.0f)) {
+    if (slot < 0 || !kitIsInitialised(kit) || kit->design < 0 || kit->design >= KitDesignCount || !(velocity > 0.0f)) {
         return 0;
     }
     const ModalEntry& entry = ModalRows[kit->design].slot[slot];
@@ -178,8 +176,8 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     const float T = (0.21f * v + 0.84f) * static_cast<float>(entry.decayMs) / 1000.0f *
                     (0.6f * decay + 1.2f * (decay * decay) + 0.4f);
-    const float f = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.021f * drift * z) *
-                    static_cast<float>(entry.baseHz);
+    const float f =
+        fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.021f * drift * z) * static_cast<float>(entry.baseHz);
 
     setupModes(kit, modal, row, f, T, A, M);
 
@@ -205,8 +203,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     voice->voiceKind = pad == 7 ? 5 : 6;
 
-    float lengthSeconds =
-        1.58f * T + train.intervalMs / 1000.0f * static_cast<float>(train.strikes) * 1.6f + 0.025f;
+    float lengthSeconds = 1.58f * T + train.intervalMs / 1000.0f * static_cast<float>(train.strikes) * 1.6f + 0.025f;
     if (pattern == ModalDampedPattern) {
         lengthSeconds = minf(lengthSeconds, 0.3f * T + 0.049f);
     }
@@ -342,8 +339,7 @@ float waveguideTone(ModalRegion* modal, float x, float band) {
 }
 
 // The body of the sample, by model.
-float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, float noise, float click,
-                float sum) {
+float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, float noise, float click, float sum) {
     const float* sine = kit->sineTable;
     switch (modal->model) {
         case ModalNoisyModel:

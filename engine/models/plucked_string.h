@@ -21,13 +21,13 @@ struct PluckedStringRegion {
     float stringPrev;                  // line sample taken at the previous decimated step
     float stringFrom;                  // the two decimated samples the output runs between
     float stringTo;
-    float stringOut;       // the interpolated output
-    float stringFeedback;  // loop gain of the averaging feedback
-    float stringDrive;     // how much of the filtered noise is fed into the line
-    float stringStep;      // 1 / stringDecimation
-    int32_t stringIndex;   // read and write position, 0 .. stringLength - 1
-    int32_t stringLength;  // 5..96
-    int32_t stringCount;   // samples into the current decimation period
+    float stringOut;           // the interpolated output
+    float stringFeedback;      // loop gain of the averaging feedback
+    float stringDrive;         // how much of the filtered noise is fed into the line
+    float stringStep;          // 1 / stringDecimation
+    int32_t stringIndex;       // read and write position, 0 .. stringLength - 1
+    int32_t stringLength;      // 5..96
+    int32_t stringCount;       // samples into the current decimation period
     int32_t stringDecimation;  // the line advances once every this many samples
     float mix12State[3];       // factionMix12's three all-pass stages
 };

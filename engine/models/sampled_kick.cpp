@@ -184,8 +184,7 @@ void setUpEnvelopes(const KitState* kit, SampledKickRegion* kick, const KickHit&
 
     kick->releaseAt = -1;
     if (model.hasRelease != 0.0f) {
-        kick->releaseAt =
-            static_cast<int32_t>(rate * (0.037f + (1.5f * decay + 0.32f) * decayMs * 0.36f * 0.001f));
+        kick->releaseAt = static_cast<int32_t>(rate * (0.037f + (1.5f * decay + 0.32f) * decayMs * 0.36f * 0.001f));
     }
     kick->releaseDecay = decayPerSample(0.115f * decay + 0.026f, rate);
 
@@ -243,8 +242,7 @@ void setUpSendAndLength(KitState* kit, Voice* voice, uint32_t pad, const KickHit
 }  // namespace
 
 int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
-    if (!kitIsInitialised(kit) || (pad != 0 && pad != 8) || kit->design < 0 ||
-        kit->design >= KitDesignKickRowCount) {
+    if (!kitIsInitialised(kit) || (pad != 0 && pad != 8) || kit->design < 0 || kit->design >= KitDesignKickRowCount) {
         return 0;
     }
     const int32_t design = kit->design;

@@ -28,9 +28,9 @@ enum SampledKickLayer { KickBodyLayer = 0, KickClick1Layer = 1, KickClick2Layer 
 // kickMarker = 1 marks a SampledKick voice for the render dispatch.
 struct SampledKickRegion {
     int32_t kickMarker;
-    int32_t releaseAt;  // position where the main decay may switch to releaseDecay, -1 = never
-    int32_t clickHold;  // samples before the click envelope decays
-    int32_t mainHold;   // samples before the main envelope decays
+    int32_t releaseAt;   // position where the main decay may switch to releaseDecay, -1 = never
+    int32_t clickHold;   // samples before the click envelope decays
+    int32_t mainHold;    // samples before the main envelope decays
     PcmLayer layers[4];  // body, click1, click2, low
     float clickMix;      // crossfade of the click layers, 1 = click1 only
     float lowAmount;     // 0..0.89

@@ -34,9 +34,9 @@ struct Articulated {
     float gain[3];
     int32_t layer1DelayMs;  // start of layer 1 after the hit
     int32_t layer2DelayMs;  // start of layer 2
-    float layer1Pitch;  // playback-rate factors of layers 1 and 2
+    float layer1Pitch;      // playback-rate factors of layers 1 and 2
     float layer2Pitch;
-    float decay;       // the decay scale D after the articulation
+    float decay;  // the decay scale D after the articulation
 };
 
 Articulated articulate(int32_t articulation, float v, float A, float Br, float D, float tA, float tB, float dn) {
@@ -219,8 +219,9 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     s->strokeDrive = 0.43f * drive + 0.86f;
     s->strokeLevel = (0.42f * v + 0.58f) * (0.87f * v + 0.13f) * StrokeSlotLevel[slot];
 
-    const float b = row.articulation == StrokeFlamArticulation ? 0.28f
-                    : (row.articulation == StrokeDragArticulation ? 0.14f : 0.065f);
+    const float b = row.articulation == StrokeFlamArticulation
+                        ? 0.28f
+                        : (row.articulation == StrokeDragArticulation ? 0.14f : 0.065f);
     s->sideAmount = b * (0.52f * tA + 0.48f);
 
     const float pan = StrokeSlotPan[slot] + 0.041f * dn;

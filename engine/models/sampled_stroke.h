@@ -33,9 +33,9 @@ struct SampledStrokeRegion {
     int32_t startDelay[3];  // samples before each layer starts; the first is 0
     int32_t gateAt;         // position from which gateEnv falls
     uint8_t strokeMarker;
-    int8_t strokeSlot;       // 0..7
-    uint8_t articulation;    // 0..9
-    float layerGain[3];      // a layer with gain 0 is silent
+    int8_t strokeSlot;     // 0..7
+    uint8_t articulation;  // 0..9
+    float layerGain[3];    // a layer with gain 0 is silent
     float splitCoef;
     float splitState;
     float brightness;

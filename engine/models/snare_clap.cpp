@@ -131,8 +131,7 @@ void setupSnare(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& ro
     sc->pitchSweep = (0.56f + 0.62f * v) * s.sweepDepth;
     sc->outputGain = 0.98f;
 
-    const float ratios[5] = {1.0f, s.ratio2, s.ratio3, 3.13f + 1.76f * sc->brightness,
-                             0.52f + 1.37f * sc->brightness};
+    const float ratios[5] = {1.0f, s.ratio2, s.ratio3, 3.13f + 1.76f * sc->brightness, 0.52f + 1.37f * sc->brightness};
     for (int i = 0; i < 5; ++i) {
         sc->phaseStep[i] = bandStep(ratios[i] * hz, kit->rate, kit->phasePerHz);
     }
@@ -152,9 +151,9 @@ void setupSnare(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& ro
 
     // The first stroke, then the flam strokes of the variant.
     const float first = (model == SnareDoubleStrokeModel && variant != SnareClapFlamVariant) ? 0.57f
-                        : variant == SnareClapFlamVariant                                  ? 0.41f
-                        : variant == SnareClapSoftFirstVariant                             ? 0.68f
-                                                                                           : 0.99f;
+                        : variant == SnareClapFlamVariant                                    ? 0.41f
+                        : variant == SnareClapSoftFirstVariant                               ? 0.68f
+                                                                                             : 0.99f;
     addStrike(sc, 0.0f, first, rate);
     const float b = static_cast<float>(row.flamMs);
     if (variant == SnareClapFlamVariant) {
@@ -322,8 +321,7 @@ float runComb(SnareClapRegion* sc, float x, float high) {
             sc->combLowpass += 0.52f * (sc->combLine[read] - sc->combLowpass);
             const float z = sc->combAllpass - 0.45f * sc->combLowpass;
             sc->combAllpass = sc->combLowpass + 0.45f * z;
-            sc->combLine[sc->combWrite] =
-                sc->combSum / static_cast<float>(sc->combDecimation) + sc->combFeedback * z;
+            sc->combLine[sc->combWrite] = sc->combSum / static_cast<float>(sc->combDecimation) + sc->combFeedback * z;
             sc->combWrite = (sc->combWrite + 1) % SnareClapCombSize;
             sc->combOut = z;
             sc->combSum = 0.0f;
@@ -335,16 +333,15 @@ float runComb(SnareClapRegion* sc, float x, float high) {
 
 }  // namespace
 
-int32_t setupSnareClap(KitState* kit, Voice* voice, int32_t design, float pitchFactor, float decayFactor,
-                       float v) {
+int32_t setupSnareClap(KitState* kit, Voice* voice, int32_t design, float pitchFactor, float decayFactor, float v) {
     if (design < 0 || design >= KitDesignCount) {
         return 0;
     }
     return setupSnareClapRecipe(kit, voice, SnareClapRows[design], pitchFactor, decayFactor, v);
 }
 
-int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& row, float pitchFactor,
-                             float decayFactor, float v) {
+int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& row, float pitchFactor, float decayFactor,
+                             float v) {
     const int32_t pad = voice->pad;
     if (pad != SnarePad && pad != ClapPad) {
         return 0;
@@ -363,9 +360,9 @@ int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& ro
     sc->velocityCurve = static_cast<float>(row.curvePercent) * 0.01f;
 
     const float tone = static_cast<float>(clap ? row.clapTone : row.snareTone);
-    sc->brightness = clampf(0.29f * (v - 0.78f) + 0.2f * (snap - 0.5f) + 0.32f * (metal - 0.35f) +
-                                tone * 0.01f * 0.82f + 0.07f,
-                            0.0f, 1.0f);
+    sc->brightness =
+        clampf(0.29f * (v - 0.78f) + 0.2f * (snap - 0.5f) + 0.32f * (metal - 0.35f) + tone * 0.01f * 0.82f + 0.07f,
+               0.0f, 1.0f);
     sc->snapDepth = clampf(0.32f * (snap - 0.25f) + 0.46f * v + 0.26f, 0.0f, 1.0f);
 
     const float curve = (sc->velocityCurve * (v * v) + (1.0f - sc->velocityCurve) * v) * 0.34f + 0.66f;

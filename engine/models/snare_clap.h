@@ -18,13 +18,13 @@ constexpr int SnareClapStrikeMax = 6;
 constexpr int SnareClapCombSize = 88;
 
 struct SnareClapRegion {
-    uint32_t phase[5];      // oscillators o0..o4
-    uint32_t phaseStep[5];  // their steps before the pitch sweep
-    int32_t kind;           // 1 snare, 2 clap; non-zero marks the voice for this renderer
-    int32_t model;          // snare model 1..16 or clap model 1..13
-    int32_t variant;        // 0..11
-    int32_t strikeCount;    // scheduled strikes 1..6
-    int32_t strikeIndex;    // the next strike to fire
+    uint32_t phase[5];                           // oscillators o0..o4
+    uint32_t phaseStep[5];                       // their steps before the pitch sweep
+    int32_t kind;                                // 1 snare, 2 clap; non-zero marks the voice for this renderer
+    int32_t model;                               // snare model 1..16 or clap model 1..13
+    int32_t variant;                             // 0..11
+    int32_t strikeCount;                         // scheduled strikes 1..6
+    int32_t strikeIndex;                         // the next strike to fire
     int32_t strikePosition[SnareClapStrikeMax];  // strictly increasing, the first 0
     int32_t holdCountdown;
     int32_t holdPeriod;
@@ -101,14 +101,13 @@ struct SnareClapRow;
 // Second in the chain, given the kit's design: non-zero when it took the
 // voice, which ends the chain. It declines, changing nothing, a design
 // outside 0..203 and whatever setupSnareClapRecipe declines.
-int32_t setupSnareClap(KitState* kit, Voice* voice, int32_t design, float pitchFactor, float decayFactor,
-                       float v);
+int32_t setupSnareClap(KitState* kit, Voice* voice, int32_t design, float pitchFactor, float decayFactor, float v);
 
 // The same set-up from a recipe row. It declines, changing nothing, every
 // pad but 1 and 4, an empty row (snareModel 0) and a row whose model or
 // variant byte for the pad lies outside its table.
-int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& row, float pitchFactor,
-                             float decayFactor, float v);
+int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& row, float pitchFactor, float decayFactor,
+                             float v);
 
 // One sample of a SnareClap voice; also writes the voice's side.
 float renderSnareClap(const KitState* kit, Voice* voice);

@@ -250,8 +250,8 @@ float snareClapClapMix(SnareClapRegion* sc, const SnareClapSignals& in) {
         sc->bodyLow += sc->bodyFreq * sc->bodyBand;
         sc->bodyBand += sc->bodyFreq * (in.wide - sc->bodyLow - sc->bodyDamp * sc->bodyBand);
         sc->bodySmooth += sc->bodySmoothCoef * (sc->bodyBand - sc->bodySmooth);
-        p.noise += ((0.18f + 0.18f * sc->snapDepth) * in.high + 0.35f * in.mid + 2.55f * sc->bodyBand - p.noise) *
-                   sc->bodyMix;
+        p.noise +=
+            ((0.18f + 0.18f * sc->snapDepth) * in.high + 0.35f * in.mid + 2.55f * sc->bodyBand - p.noise) * sc->bodyMix;
         p.tail += (0.09f * in.high + 0.25f * in.mid + 3.1f * sc->bodySmooth - p.tail) * sc->bodyMix;
     }
     return 0.66f * p.noise * sc->envD * sc->levelC + p.tail * sc->envB * sc->levelA + p.tone * sc->envA * sc->levelB;

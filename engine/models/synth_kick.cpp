@@ -264,8 +264,7 @@ float renderSynthKick(const KitState* kit, Voice* voice) {
 
     const float e = kick->bodyEnv * kick->bodyMix + (1.0f - kick->bodyMix) * kick->toneEnv;
     const float h23 = (0.44f + 0.56f * kick->harmonicEnv) * s2 * kick->harmonicLevel[0] + s3 * kick->harmonicLevel[1];
-    const float h57 =
-        (0.61f + 0.69f * kick->harmonicEnv) * (s5 * kick->harmonicLevel[2] + s7 * kick->harmonicLevel[3]);
+    const float h57 = (0.61f + 0.69f * kick->harmonicEnv) * (s5 * kick->harmonicLevel[2] + s7 * kick->harmonicLevel[3]);
     const float x = mixByModel(kick, s, w, h23, h57, e);
 
     const float k = noiseBipolar(noiseNext(&kick->clickNoise));
@@ -275,8 +274,8 @@ float renderSynthKick(const KitState* kit, Voice* voice) {
     const float a = p < voice->attackLength ? static_cast<float>(p) * kick->rampStep : 1.0f;
 
     // The sweep offsets are positive and far below 2^31.
-    kick->phase = phase + kick->phaseStep +
-                  static_cast<uint32_t>(static_cast<int32_t>(kick->sweep[0] + kick->sweep[1]));
+    kick->phase =
+        phase + kick->phaseStep + static_cast<uint32_t>(static_cast<int32_t>(kick->sweep[0] + kick->sweep[1]));
     for (int i = 0; i < 2; ++i) {
         kick->sweep[i] *= kick->sweepDecay[i];
         if (kick->sweep[i] < 0.01f) {

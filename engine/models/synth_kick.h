@@ -22,7 +22,7 @@ struct SynthKickRegion {
     float bodyMix;  // weight of bodyEnv against toneEnv
     float rampStep;
     float kickDrive;
-    float makeup;  // 1 / saturate(kickDrive)
+    float makeup;            // 1 / saturate(kickDrive)
     float harmonicLevel[4];  // 2nd, 3rd, 5th and 7th harmonics
     float bias;
     float biasOut;  // saturate(bias * kickDrive)
@@ -34,9 +34,9 @@ struct SynthKickRegion {
     float clickCoef[2];
     float shapeLowpass;  // one-pole on the mix of model 4
     float shapeCoef;
-    float altBodyDecay;  // body decay from switchPosition on
-    int32_t model;       // the row's modelA
-    int32_t holdLength;  // samples before bodyEnv decays
+    float altBodyDecay;      // body decay from switchPosition on
+    int32_t model;           // the row's modelA
+    int32_t holdLength;      // samples before bodyEnv decays
     int32_t switchPosition;  // -1 = never
 };
 

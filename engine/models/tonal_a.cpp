@@ -98,8 +98,8 @@ void setupCommon(const Patch& p, TonalARegion* t) {
                           0.15f * (macros[MacroSnap] - 0.5f),
                       0.0f, 1.0f);
     t->colourA = clampf(static_cast<float>(row.colourPercent) / 100.0f + 0.17f * (metal - 0.35f), 0.0f, 1.0f);
-    t->motionA = clampf(static_cast<float>(row.motionPercent) / 100.0f + 0.32f * (macros[MacroDrift] - 0.35f), 0.0f,
-                        1.0f);
+    t->motionA =
+        clampf(static_cast<float>(row.motionPercent) / 100.0f + 0.32f * (macros[MacroDrift] - 0.35f), 0.0f, 1.0f);
     t->voiceDrive = 1.02f + 0.34f * KitDesignParams[p.design].r[8] + 0.3f * macros[MacroDrive];
     t->env1 = 1.0f;
     t->env2 = 1.0f;
@@ -183,8 +183,7 @@ void setupGatedNote(Patch* p, TonalARegion* t, float kickAge) {
     setOsc(kit, &t->osc[0], p->root, 0);
     setOsc(kit, &t->osc[1], p->root, cycles(0.5));
     setFilter(kit, t, 135.0f + 225.0f * t->toneA, 1550.0f + 2900.0f * t->toneA, 0.78f - 0.22f * t->colourA);
-    p->Q = p->sixteenth *
-           clampf(static_cast<float>(p->row->decay9Ms) * 0.01f * (0.72f + 0.56f * decay), 0.49f, 0.92f);
+    p->Q = p->sixteenth * clampf(static_cast<float>(p->row->decay9Ms) * 0.01f * (0.72f + 0.56f * decay), 0.49f, 0.92f);
     t->kickDuck = 0.88f * clampf(1.0f - kickAge / 0.021f, 0.0f, 1.0f);
     t->kickDuckDecay = decayCoefficient(0.033f, kit->rate);
 }
@@ -258,8 +257,12 @@ Shape shapeOf(int32_t id, const Patch& p, const TonalARegion* t) {
         case TonalAPulseLead:
             return {0.0025f, 0.16f, 0.67f * Q, 0.05f + 0.03f * colour, 0.7f, 0.22f};
         case TonalAGatedNote:
-            return {0.00085f + 0.00085f * (1.0f - p.kit->macros[MacroSnap]), 0.23f + 0.13f * colour,
-                    (0.29f + 0.25f * tone) * p.sixteenth, 0.01f, 0.82f, 0.008f};
+            return {0.00085f + 0.00085f * (1.0f - p.kit->macros[MacroSnap]),
+                    0.23f + 0.13f * colour,
+                    (0.29f + 0.25f * tone) * p.sixteenth,
+                    0.01f,
+                    0.82f,
+                    0.008f};
         case TonalAFmSaw:
             return {0.0017f, 0.04f, 0.62f * Q, 0.034f, 0.69f, 0.36f};
         case TonalAPulseBass:

@@ -68,14 +68,14 @@ float renderTonalA(const KitState* kit, Voice* voice);
 
 // The ten patches (tonalAId): two per faction group, pad 9 then pad 15.
 enum TonalAPatch : int32_t {
-    TonalADetunedSaws = 1,     // group 0, pad 9: detuned saws an octave up through a swept filter
-    TonalASawBass = 2,         // group 0, pad 15: the same at the root
-    TonalAResonantBell = 3,    // group 1, pad 9: stretched partials, a resonator and noise
-    TonalAStrummedChord = 4,   // group 1, pad 15: five phase-modulated notes, strummed
-    TonalAFmTone = 5,          // group 2, pad 9
-    TonalAPulseLead = 6,       // group 2, pad 15: swept pulse with phase modulation
-    TonalAGatedNote = 7,       // group 3, pad 9: tempo-gated, ducked under the kick
-    TonalAFmSaw = 8,           // group 3, pad 15
-    TonalAPulseBass = 9,       // group 4, pad 9
-    TonalAChorusChord = 10,    // group 4, pad 15: four-note voicing through a chorus
+    TonalADetunedSaws = 1,    // group 0, pad 9: detuned saws an octave up through a swept filter
+    TonalASawBass = 2,        // group 0, pad 15: the same at the root
+    TonalAResonantBell = 3,   // group 1, pad 9: stretched partials, a resonator and noise
+    TonalAStrummedChord = 4,  // group 1, pad 15: five phase-modulated notes, strummed
+    TonalAFmTone = 5,         // group 2, pad 9
+    TonalAPulseLead = 6,      // group 2, pad 15: swept pulse with phase modulation
+    TonalAGatedNote = 7,      // group 3, pad 9: tempo-gated, ducked under the kick
+    TonalAFmSaw = 8,          // group 3, pad 15
+    TonalAPulseBass = 9,      // group 4, pad 9
+    TonalAChorusChord = 10,   // group 4, pad 15: four-note voicing through a chorus
 };

@@ -86,12 +86,13 @@ float resonantBellSample(const float* sine, Voice* voice, TonalARegion* t) {
     const float b = 0.75f * t->env1 + 0.25f;
     const float* level = t->partialLevel;
     const uint32_t p0 = t->osc[0].phase;
-    const float sum = level[0] * sineLookup(sine, p0) +
-                      a * (level[1] * sineLookup(sine, t->osc[1].phase) + level[2] * sineLookup(sine, t->osc[2].phase)) +
-                      b * (level[3] * sineLookup(sine, t->osc[3].phase) + level[4] * sineLookup(sine, t->osc[4].phase) +
-                           level[5] * sineLookup(sine, t->osc[5].phase)) +
-                      (0.23f * t->env1 + 0.77f) * (0.5f * t->toneA + 0.62f) *
-                          (0.166f * sineLookup(sine, 5u * p0) - 0.107f * sineLookup(sine, 7u * p0));
+    const float sum =
+        level[0] * sineLookup(sine, p0) +
+        a * (level[1] * sineLookup(sine, t->osc[1].phase) + level[2] * sineLookup(sine, t->osc[2].phase)) +
+        b * (level[3] * sineLookup(sine, t->osc[3].phase) + level[4] * sineLookup(sine, t->osc[4].phase) +
+             level[5] * sineLookup(sine, t->osc[5].phase)) +
+        (0.23f * t->env1 + 0.77f) * (0.5f * t->toneA + 0.62f) *
+            (0.166f * sineLookup(sine, 5u * p0) - 0.107f * sineLookup(sine, 7u * p0));
     t->resonatorLow += t->resonatorCoef * t->resonatorBand;
     t->resonatorBand += t->resonatorCoef * (0.31f * sum + noise - t->resonatorLow - 0.91f * t->resonatorBand);
     return 0.85f * sum + 0.9f * noise + 0.34f * t->resonatorBand;
@@ -109,7 +110,8 @@ float strummedChordSample(const float* sine, const Voice* voice, TonalARegion* t
         const float r = minf(1.0f, static_cast<float>(e) * voice->attackInverse);
         const float w2 = sineLookup(sine, 2u * osc.phase);
         const float w7 = sineLookup(sine, 7u * osc.phase);
-        const float m = w2 * (t->env1 * (0.13f * t->toneA + 0.03f) + 0.018f) + t->env2 * w7 * (0.048f * t->colourA + 0.019f);
+        const float m =
+            w2 * (t->env1 * (0.13f * t->toneA + 0.03f) + 0.018f) + t->env2 * w7 * (0.048f * t->colourA + 0.019f);
         acc += t->partialLevel[j] * r * (0.085f * t->env1 * w2 + sineLookup(sine, osc.phase + pm(m)));
         advance(&osc);
     }
@@ -153,8 +155,8 @@ float gatedNoteSample(const float* sine, TonalARegion* t) {
 
 float fmSawSample(const float* sine, TonalARegion* t, float lfo) {
     const float m = t->env2 * t->modDepthA * sineLookup(sine, t->osc[1].phase);
-    const float input = 0.58f * saw(t->osc[0]) + 0.38f * sineLookup(sine, t->osc[0].phase + pm(m)) +
-                        0.13f * t->env1 * saw(t->osc[2]);
+    const float input =
+        0.58f * saw(t->osc[0]) + 0.38f * sineLookup(sine, t->osc[0].phase + pm(m)) + 0.13f * t->env1 * saw(t->osc[2]);
     const float gRaw = t->filterBase + (0.12f * lfo + 0.84f) * t->env1 * t->filterDepth;
     const FilterOut f = runFilter(t, input, gRaw);
     return 0.69f * f.low + 0.47f * t->filterState[0];
@@ -186,8 +188,8 @@ float chorus(TonalARegion* t, float low, float lfo) {
         t->chorusAccum = 0.0f;
         t->chorusWrite = t->chorusWrite == TonalChorusSize - 1 ? 0 : t->chorusWrite + 1;
     }
-    t->chorusOut += minf(1.0f, 2.25f * t->chorusInvDecimation) *
-                    (y0 + (d - static_cast<float>(i)) * (y1 - y0) - t->chorusOut);
+    t->chorusOut +=
+        minf(1.0f, 2.25f * t->chorusInvDecimation) * (y0 + (d - static_cast<float>(i)) * (y1 - y0) - t->chorusOut);
     return t->chorusOut;
 }
 

@@ -86,8 +86,8 @@ Shape setupBell(const Patch& p) {
     }
     p.t->partialCount = 5;
     setNoiseBand(p, 4800.0f + 4100.0f * X, 360.0f);
-    return {1.32f * d, 0.048f, 0.007f + 0.009f * p.Y, 0.0f, 0.00042f, 1.0f, 0.3f + 0.17f * p.Z,
-            1.7f * 1.32f * d + 0.012f};
+    return {1.32f * d, 0.048f, 0.007f + 0.009f * p.Y, 0.0f,
+            0.00042f,  1.0f,   0.3f + 0.17f * p.Z,    1.7f * 1.32f * d + 0.012f};
 }
 
 Shape setupStereoSaws(const Patch& p) {
@@ -123,8 +123,8 @@ Shape setupOrgan(const Patch& p) {
     setNoiseBand(p, 3000.0f + 3600.0f * X, 460.0f);
     const float t1 = (0.16f + 0.21f * p.Z) * p.decayFactor;
     const float hold = 0.026f + 0.034f * p.Z;
-    return {t1,   0.099f, 0.01f, hold, 0.0025f + 0.002f * (1.0f - X), 1.03f, 0.08f + 0.085f * p.Z,
-            hold + 1.7f * t1 + 0.012f};
+    return {
+        t1, 0.099f, 0.01f, hold, 0.0025f + 0.002f * (1.0f - X), 1.03f, 0.08f + 0.085f * p.Z, hold + 1.7f * t1 + 0.012f};
 }
 
 Shape setupChord(const Patch& p, int32_t id) {
@@ -154,7 +154,13 @@ Shape setupChord(const Patch& p, int32_t id) {
     setLadder(p, 670.0f + 770.0f * X, 3300.0f + 5400.0f * X, 0.44f);
     const float t1 = (0.29f + 0.33f * p.Z) * p.decayFactor;
     const float hold = 0.045f + 0.074f * p.Z;
-    return {t1,   0.23f + 0.21f * p.Z, 0.031f, hold, 0.004f + 0.006f * (1.0f - X), 1.85f, 0.49f + 0.13f * p.Z,
+    return {t1,
+            0.23f + 0.21f * p.Z,
+            0.031f,
+            hold,
+            0.004f + 0.006f * (1.0f - X),
+            1.85f,
+            0.49f + 0.13f * p.Z,
             hold + 1.7f * t1 + 0.012f};
 }
 
@@ -211,8 +217,8 @@ Shape setupBass(const Patch& p, int32_t id) {
     setLadder(p, 115.0f + 90.0f * X, 520.0f + 1220.0f * X, 0.34f);
     const float t1 = (0.1f + 0.116f * p.Z) * p.decayFactor;
     const float hold = 0.008f + 0.018f * p.Z;
-    return {t1,   0.048f + 0.045f * p.Z, 0.013f, hold, 0.0018f + 0.0018f * (1.0f - X), 1.18f, 0.022f,
-            hold + 1.7f * t1 + 0.012f};
+    return {t1,     0.048f + 0.045f * p.Z,    0.013f, hold, 0.0018f + 0.0018f * (1.0f - X), 1.18f,
+            0.022f, hold + 1.7f * t1 + 0.012f};
 }
 
 Shape setupChime(const Patch& p) {
@@ -232,8 +238,8 @@ Shape setupChime(const Patch& p) {
     t->restrikeLevelB = 0.32f + 0.27f * X + 0.11f * Y;
     t->restrikeAtB = static_cast<int32_t>((0.006f + 0.004f * Y + 0.012f * p.Z) * p.kit->rate);
     setNoiseBand(p, 3100.0f + 4900.0f * X, 660.0f + 460.0f * Y);
-    return {1.85f * d, 0.021f, 0.006f + 0.007f * X, 0.0f, 0.00045f, 1.16f, 0.065f + 0.04f * p.Z,
-            1.7f * 1.85f * d + 0.012f};
+    return {1.85f * d, 0.021f, 0.006f + 0.007f * X,  0.0f,
+            0.00045f,  1.16f,  0.065f + 0.04f * p.Z, 1.7f * 1.85f * d + 0.012f};
 }
 
 Shape setupPatch(const Patch& p, int32_t id) {

@@ -47,16 +47,16 @@ struct TonalBRegion {
 
 // The ten patches (tonalBId): two per faction group, pad 9 then pad 15.
 enum TonalBPatch : int32_t {
-    TonalBBell = 1,           // faction 0, pad 9: inharmonic partials and a noise band
-    TonalBStereoSaws = 2,     // faction 0, pad 15: detuned saws and pulses, a ladder per side
-    TonalBOrgan = 3,          // faction 1, pad 9: harmonics through a saturator
-    TonalBChordPad = 4,       // faction 1, pad 15: four-note chord, stereo
-    TonalBBentMallet = 5,     // faction 2, pad 9: partials bent by the modulation envelope
-    TonalBStruckBar = 6,      // faction 2, pad 15: high partials with one restrike
-    TonalBPulseBass = 7,      // faction 6, pad 9
-    TonalBWideChord = 8,      // faction 6, pad 15: chord with wide detune, stereo
-    TonalBTriangleBass = 9,   // faction 7, pad 9: triangle and harmonics
-    TonalBChime = 10,         // faction 7, pad 15: high partials with one restrike
+    TonalBBell = 1,          // faction 0, pad 9: inharmonic partials and a noise band
+    TonalBStereoSaws = 2,    // faction 0, pad 15: detuned saws and pulses, a ladder per side
+    TonalBOrgan = 3,         // faction 1, pad 9: harmonics through a saturator
+    TonalBChordPad = 4,      // faction 1, pad 15: four-note chord, stereo
+    TonalBBentMallet = 5,    // faction 2, pad 9: partials bent by the modulation envelope
+    TonalBStruckBar = 6,     // faction 2, pad 15: high partials with one restrike
+    TonalBPulseBass = 7,     // faction 6, pad 9
+    TonalBWideChord = 8,     // faction 6, pad 15: chord with wide detune, stereo
+    TonalBTriangleBass = 9,  // faction 7, pad 9: triangle and harmonics
+    TonalBChime = 10,        // faction 7, pad 15: high partials with one restrike
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and

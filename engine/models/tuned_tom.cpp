@@ -35,15 +35,15 @@ bool rowIsPlayable(const TomRow& row, int32_t tom) {
 
 // Values of the hit that several set-up steps share.
 struct TomHit {
-    int32_t tom;            // 0..3
-    float velocity;         // clamped to 1
-    float drawA;            // first bipolar draw of the kit's noise: pitch drift, re-strike jitter
-    float drawB;            // second draw: metal drift, stretch, pan and start phases
-    float snapAmount;       // 0..1
-    float metalAmount;      // 0..1
-    float decayScale;       // from the decay macro
-    float tension;          // the row's tension as a share
-    float styleAmount;      // 0..1
+    int32_t tom;        // 0..3
+    float velocity;     // clamped to 1
+    float drawA;        // first bipolar draw of the kit's noise: pitch drift, re-strike jitter
+    float drawB;        // second draw: metal drift, stretch, pan and start phases
+    float snapAmount;   // 0..1
+    float metalAmount;  // 0..1
+    float decayScale;   // from the decay macro
+    float tension;      // the row's tension as a share
+    float styleAmount;  // 0..1
     float fundamentalHz;
     float fundamentalSeconds;  // decay time of the fundamental
     float partialSeconds[2];   // decay times of partials 1 and 2, and of partials 3 and 4
@@ -119,8 +119,7 @@ void setUpRestrikes(const KitState* kit, Voice* voice, const TomHit& hit) {
 // amounts, the fundamental and the decay times of the hit. The snap and
 // metal amounts are clamped: above 1 the crush divisor can reach 0 and the
 // style corner and gate hold turn negative.
-TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow& model, int32_t tom,
-               float velocity) {
+TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow& model, int32_t tom, float velocity) {
     const float decay = kit->macros[MacroDecay];
     const float metal = kit->macros[MacroMetal];
     const float snap = kit->macros[MacroSnap];
@@ -135,11 +134,11 @@ TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow
     voice->noiseState = noiseNext(&kit->noiseState);
     const float v = hit.velocity;
 
-    hit.snapAmount = clampf((v - 0.6f) * 0.26f + (snap - 0.4f) * 0.45f + 0.008f * static_cast<float>(row.snapBias),
-                            0.0f, 1.0f);
-    hit.metalAmount = clampf(0.12f * v + (metal - 0.3f) * 0.61f + 0.0082f * static_cast<float>(row.metalBias) +
-                                 0.055f * drift * hit.drawB,
-                             0.0f, 1.0f);
+    hit.snapAmount =
+        clampf((v - 0.6f) * 0.26f + (snap - 0.4f) * 0.45f + 0.008f * static_cast<float>(row.snapBias), 0.0f, 1.0f);
+    hit.metalAmount = clampf(
+        0.12f * v + (metal - 0.3f) * 0.61f + 0.0082f * static_cast<float>(row.metalBias) + 0.055f * drift * hit.drawB,
+        0.0f, 1.0f);
     hit.decayScale = 0.88f * decay + 0.35f + 0.8f * (decay * decay);
     hit.tension = 0.011f * static_cast<float>(row.tension);
     hit.styleAmount = clampf(static_cast<float>(row.styleAmount) / 100.0f, 0.0f, 1.0f);
@@ -201,8 +200,8 @@ void setUpEnvelopes(const KitState* kit, Voice* voice, const TomModelRow& model,
     voice->envelopeCoef[0] = decayPerSample(T0, rate);
     voice->envelopeCoef[1] = decayPerSample(hit.partialSeconds[0], rate);
     voice->envelopeCoef[2] = decayPerSample(hit.partialSeconds[1], rate);
-    voice->envelopeCoef[3] = decayPerSample(
-        (1.17f - 0.07f * tomIndex(hit)) * (0.55f * hit.tension + 0.75f) * model.sweepMs / 1000.0f, rate);
+    voice->envelopeCoef[3] =
+        decayPerSample((1.17f - 0.07f * tomIndex(hit)) * (0.55f * hit.tension + 0.75f) * model.sweepMs / 1000.0f, rate);
 
     if (tt.model == TomClickModel && hit.tom <= 1) {
         tt.clickLevel = (0.32f * v + 0.74f) * (0.14f * M + 0.19f);
@@ -239,8 +238,8 @@ void setUpPartials(const KitState* kit, Voice* voice, const TomModelRow& model, 
     voice->partialInc[3] = bandStep(ratio[2] * f, rate, kit->phasePerHz);
     voice->extraInc[0] = bandStep(ratio[3] * f, rate, kit->phasePerHz);
 
-    const float depth = (0.45f * snap + 0.78f) * (0.58f * hit.velocity + 0.48f) * (1.07f * hit.tension + 0.23f) *
-                        model.sweepScale;
+    const float depth =
+        (0.45f * snap + 0.78f) * (0.58f * hit.velocity + 0.48f) * (1.07f * hit.tension + 0.23f) * model.sweepScale;
     const float lim = 0.433f * rate * kit->phasePerHz;
     const float sweepShare[4] = {1.0f, 0.6f, 0.25f, 0.25f};
     for (int k = 0; k < 4; ++k) {
@@ -298,8 +297,7 @@ void setUpPanLevelSend(const KitState* kit, Voice* voice, const TomRow& row, con
     const float tomF = tomIndex(hit);
     const float v = hit.velocity;
     const float spread = static_cast<float>(row.spread);
-    const float pan =
-        0.021f * drift * hit.drawB + (0.00065f * spread + 0.017f) * static_cast<float>(2 * hit.tom - 3);
+    const float pan = 0.021f * drift * hit.drawB + (0.00065f * spread + 0.017f) * static_cast<float>(2 * hit.tom - 3);
     const float level = (0.53f * v + 0.47f) * v * (0.79f - 0.018f * tomF);
     voice->gainL = level * (1.0f - maxf(pan, 0.0f));
     voice->gainR = level * (1.0f + minf(pan, 0.0f));

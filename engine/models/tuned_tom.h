@@ -57,7 +57,7 @@ struct TunedTomRegion {
     int32_t restrikeInterval;
     int32_t crushHold;  // samples per held value, at least 1
     int32_t crushLeft;
-    int32_t gateHold;  // position from which the gate closes
+    int32_t gateHold;     // position from which the gate closes
     float resonatorA[2];  // real and imaginary state (models 16, 17)
     float resonatorB[2];
     float resonatorACoef[2];  // r cos w, r sin w

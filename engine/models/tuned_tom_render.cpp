@@ -13,16 +13,16 @@ constexpr float EnvelopeFloor = 1e-16f;
 
 // Everything the mixes read of one sample.
 struct TomSample {
-    float noise;      // white noise
-    float lowNoise;   // low-passed noise
-    float bandNoise;  // band of noise between the two filters
-    float fundamental;        // sine of the fundamental's phase
-    float fundamentalOctave;  // sine of twice that phase
+    float noise;                                   // white noise
+    float lowNoise;                                // low-passed noise
+    float bandNoise;                               // band of noise between the two filters
+    float fundamental;                             // sine of the fundamental's phase
+    float fundamentalOctave;                       // sine of twice that phase
     float partial1, partial2, partial3, partial4;  // sines of the partials
-    float fundamentalEnv;  // env0
-    float sweepEnv;        // env3
-    float shellEnv1, shellEnv2;  // env1 and env2 times their group weights
-    float plainFundamental;      // the fundamental, enveloped and weighted
+    float fundamentalEnv;                          // env0
+    float sweepEnv;                                // env3
+    float shellEnv1, shellEnv2;                    // env1 and env2 times their group weights
+    float plainFundamental;                        // the fundamental, enveloped and weighted
 };
 
 // sin(phase0 + pm(x)): a phase modulation of the fundamental by x turns,
@@ -43,7 +43,8 @@ void flush(float* value) {
 void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body, float* shell) {
     TunedTomRegion& tt = voice->tunedTom;
     const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2, b0 = s.plainFundamental;
-    const float s0 = s.fundamental, s0x2 = s.fundamentalOctave, s1 = s.partial1, s2 = s.partial2, s3 = s.partial3, s4 = s.partial4;
+    const float s0 = s.fundamental, s0x2 = s.fundamentalOctave, s1 = s.partial1, s2 = s.partial2, s3 = s.partial3,
+                s4 = s.partial4;
     const float env1 = voice->envelopeLevel[1];
     float B = 0.0f;
     float H = 0.0f;
@@ -185,7 +186,8 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
 
     const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2;
     float B = tt.gate * mA * e0 *
-              (0.11f * s.fundamentalOctave + 0.74f * modulatedFundamental(kit, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
+              (0.11f * s.fundamentalOctave +
+               0.74f * modulatedFundamental(kit, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
     float H = (0.15f * s.partial3 + 0.1f * s.partial4) * E2 + E1 * (0.19f * s.partial2 + mB * s.partial1);
     if (tt.model == TomRisingShellModel) {
         B += 0.14f * s.fundamental * e0 * tt.rise * (1.0f - e3);
@@ -253,7 +255,8 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
             return y * tt.gate;
         case TomStyleBright:
             tt.styleState += tt.styleCoef * (y - tt.styleState);
-            return y + (0.075f * s.fundamentalEnv * s.fundamentalOctave * a + (1.45f * a + 0.35f) * (y - tt.styleState));
+            return y +
+                   (0.075f * s.fundamentalEnv * s.fundamentalOctave * a + (1.45f * a + 0.35f) * (y - tt.styleState));
         case TomStyleOvertones:
             return y + voice->envelopeLevel[2] * (0.25f * s.partial3 + 0.13f * s.partial4) * a * (1.0f - s.sweepEnv);
         case TomStyleFold: {
@@ -330,7 +333,8 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
         tt.beaterPhase1 = 0u;
         tt.beaterPhase2 = 0u;
         tt.restrikesLeft -= 1;
-        const float lift = tt.variant == TomTripleRestrikeVariant ? 0.3f : (tt.variant == TomDoubleRestrikeVariant ? 0.25f : 0.22f);
+        const float lift =
+            tt.variant == TomTripleRestrikeVariant ? 0.3f : (tt.variant == TomDoubleRestrikeVariant ? 0.25f : 0.22f);
         tt.beaterEnv = minf(1.0f, tt.beaterEnv + lift);
         tt.restrikeAt = voice->position + tt.restrikeInterval;
     }

@@ -32,8 +32,8 @@ Voice* articulated(KitState* kit, const HatRow* row, int pad, int voiceKind, int
 // stood in for by a decaying tone and the voice's own noise.
 float articulateOne(KitState* kit, Voice* voice) {
     const float n = noiseBipolar(noiseNext(&voice->noiseState));
-    const float a = 0.5f * sineLookup(kit->sineTable, static_cast<uint32_t>(voice->position) * 23000000u) *
-                    voice->envelopeLevel[0];
+    const float a =
+        0.5f * sineLookup(kit->sineTable, static_cast<uint32_t>(voice->position) * 23000000u) * voice->envelopeLevel[0];
     const float y = applyArticulation(kit, voice, a, n);
     voice->envelopeLevel[0] *= 0.9997f;
     voice->position += 1;
@@ -51,11 +51,11 @@ struct EchoCase {
 // int(e / decimation + 0.5) within 1..128.
 TEST(Articulation, EchoDecimationAndLength) {
     const EchoCase cases[] = {
-        {48000.0f, 8, 5, 128},     // e = 641.28
-        {44100.0f, 55, 34, 119},   // e = 4050.6
-        {192000.0f, 55, 148, 119}, // e = 17635.2
-        {8000.0f, 8, 1, 107},      // e = 106.88
-        {8000.0f, 0, 1, 1},        // a zero time still gets one slot
+        {48000.0f, 8, 5, 128},      // e = 641.28
+        {44100.0f, 55, 34, 119},    // e = 4050.6
+        {192000.0f, 55, 148, 119},  // e = 17635.2
+        {8000.0f, 8, 1, 107},       // e = 106.88
+        {8000.0f, 0, 1, 1},         // a zero time still gets one slot
     };
     for (const EchoCase& c : cases) {
         auto kit = makeKit(1, c.rate);
@@ -164,13 +164,8 @@ TEST(Articulation, RestrikeCountsAndLevels) {
         int pattern;
         std::vector<float> levels;  // empty: levels drawn from the noise
     } cases[] = {
-        {2, {1.0f}},
-        {5, {0.93f}},
-        {6, {}},
-        {7, {0.68f, 0.9f, 0.68f, 0.9f}},
-        {8, {1.0f}},
-        {9, {0.75f, 0.43f}},
-        {11, {0.81f}},
+        {2, {1.0f}}, {5, {0.93f}},        {6, {}},       {7, {0.68f, 0.9f, 0.68f, 0.9f}},
+        {8, {1.0f}}, {9, {0.75f, 0.43f}}, {11, {0.81f}},
     };
     for (const PatternCase& c : cases) {
         const Strikes s = strikesOf(c.pattern, 48000.0f, 10, 48000);
@@ -251,9 +246,9 @@ TEST(Articulation, GainsFollowPadAndAccent) {
         int pad, voiceKind, accentPad;
         float dryDuck, layerGain, postGain;
     } cases[] = {
-        {11, 2, 11, 1.0f, 0.91f, 0.92f},  {11, 2, 4, 0.82f, 0.58f, 0.6f}, {4, 3, 4, 1.0f, 0.91f, 0.92f},
-        {1, 1, 4, 0.88f, 0.64f, 0.6f},    {7, 5, 4, 0.67f, 0.48f, 0.6f},  {7, 5, 7, 1.0f, 0.91f, 0.92f},
-        {13, 4, 4, 0.46f, 0.34f, 0.31f},  {8, 9, 4, 0.26f, 0.18f, 0.17f}, {10, 6, 9, 0.67f, 0.48f, 0.6f},
+        {11, 2, 11, 1.0f, 0.91f, 0.92f}, {11, 2, 4, 0.82f, 0.58f, 0.6f}, {4, 3, 4, 1.0f, 0.91f, 0.92f},
+        {1, 1, 4, 0.88f, 0.64f, 0.6f},   {7, 5, 4, 0.67f, 0.48f, 0.6f},  {7, 5, 7, 1.0f, 0.91f, 0.92f},
+        {13, 4, 4, 0.46f, 0.34f, 0.31f}, {8, 9, 4, 0.26f, 0.18f, 0.17f}, {10, 6, 9, 0.67f, 0.48f, 0.6f},
     };
     auto kit = makeKit(1, 48000.0f);
     for (const GainCase& c : cases) {

@@ -119,8 +119,8 @@ TEST(BodyLayer, LengthensToTheBodyDecay) {
     const float s = r[4] / 0.62f;
     const float snareB = row.strikeBase * (s < 0.0f ? 0.71f : 0.82f * minf(s, 1.0f) + 0.71f);
     const LowModeDecayRow& decay = LowModeDecay[faction];
-    const float kickB = decay.shortTime + (decay.longTime - decay.shortTime) *
-                                              clampf((tunings.factor - 0.32f) / 1.48f, 0.0f, 1.0f);
+    const float kickB =
+        decay.shortTime + (decay.longTime - decay.shortTime) * clampf((tunings.factor - 0.32f) / 1.48f, 0.0f, 1.0f);
     struct LengthCase {
         int pad, voiceKind;
         float B;
@@ -211,8 +211,7 @@ TEST(BodyLayer, OtherPadsPassExceptFactionZeroDrive) {
             Voice* voice = bodied(kit.get(), kind == 2 ? 12 : (kind == 5 ? 7 : 10), kind, faction);
             const float a = 0.3f;
             const float y = renderBodyLayer(kit.get(), voice, movingFrame(kit.get(), 5), a);
-            const float expected =
-                faction == 0 ? 0.7f * a + 0.36f * saturate(voice->bodyLayer.bodyDrive * a) : a;
+            const float expected = faction == 0 ? 0.7f * a + 0.36f * saturate(voice->bodyLayer.bodyDrive * a) : a;
             EXPECT_EQ(y, expected) << "faction " << faction << " kind " << kind;
         }
     }

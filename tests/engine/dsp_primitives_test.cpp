@@ -126,8 +126,8 @@ TEST(PhaseIncrement, ConversionIsTotal) {
         uint32_t step;
     };
     const Case cases[] = {
-        {Nan, 0u},       {-Nan, 0u},     {-100.0f, 0u},          {-Inf, 0u},           {0.0f, 0u},
-        {Inf, 0xFFFFFFFFu}, {48000.0f, 0xFFFFFFFFu}, {1e12f, 0xFFFFFFFFu},
+        {Nan, 0u},  {-Nan, 0u},         {-100.0f, 0u},           {-Inf, 0u},
+        {0.0f, 0u}, {Inf, 0xFFFFFFFFu}, {48000.0f, 0xFFFFFFFFu}, {1e12f, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(phaseIncrement(c.hz, phasePerHz), c.step) << c.hz;

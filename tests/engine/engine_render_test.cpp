@@ -21,9 +21,9 @@ constexpr uint32_t MainDesign = 0;
 constexpr uint32_t KickDesign = 2;
 constexpr int32_t KickFrames = 4800;
 
-#define SKIP_UNLESS_KICKS_SOUND(design)                                               \
-    if (!enginetest::kickSounds(design)) {                                            \
-        GTEST_SKIP() << "the sampled kick of design " << (design) << " is silent";    \
+#define SKIP_UNLESS_KICKS_SOUND(design)                                            \
+    if (!enginetest::kickSounds(design)) {                                         \
+        GTEST_SKIP() << "the sampled kick of design " << (design) << " is silent"; \
     }
 
 Stereo scaled(const Stereo& s, float gain) {
@@ -111,9 +111,8 @@ struct MappedKick {
 TEST(EngineRender, MappedSlotPlaysExactlyWhatTheMainKitOfItsDesignPlays) {
     SKIP_UNLESS_KICKS_SOUND(KickDesign);
     const MappedKick cases[] = {
-        {KickDesign, 0, 5, 1.0f, 512},  {KickDesign, 8, 20, 0.3f, 100}, {48, 0, 0, 0.7f, 96},
-        {168, 8, 31, 1.0f, 37},         {203, 0, 9, 0.5f, 512},
-        {MainDesign, 8, 24, 0.9f, 200},  // the main design itself, on a bank-B instance
+        {KickDesign, 0, 5, 1.0f, 512}, {KickDesign, 8, 20, 0.3f, 100}, {48, 0, 0, 0.7f, 96}, {168, 8, 31, 1.0f, 37},
+        {203, 0, 9, 0.5f, 512},        {MainDesign, 8, 24, 0.9f, 200},  // the main design itself, on a bank-B instance
     };
     for (const MappedKick& c : cases) {
         const Stereo reference = mainKitNote(c.design, c.pad, c.velocity, c.block);
@@ -182,8 +181,7 @@ TEST(EngineAudition, SoundsLikeANoteOnAKitOfTheDesign) {
         // Above gain 1 an audition is limited even when nothing else sounds.
         auto loud = makeEngine(MainDesign);
         engineAudition(loud.get(), design, 8, 2.0f, 0.88f);
-        EXPECT_TRUE(sameStereo(renderEngine(loud.get(), KickFrames), softClipped(scaled(reference, 2.0f))))
-            << design;
+        EXPECT_TRUE(sameStereo(renderEngine(loud.get(), KickFrames), softClipped(scaled(reference, 2.0f)))) << design;
     }
 }
 

@@ -74,8 +74,14 @@ TEST(EngineNoteOn, IgnoresBadNotesAndEmptyBankBSlots) {
     const struct {
         uint32_t slot;
         float velocity;
-    } ignored[] = {{16, 1.0f}, {31, 1.0f}, {32, 1.0f}, {0xFFFFFFFFu, 1.0f},
-                   {1, 0.0f},  {1, -0.5f}, {1, Nan},   {20, Nan},
+    } ignored[] = {{16, 1.0f},
+                   {31, 1.0f},
+                   {32, 1.0f},
+                   {0xFFFFFFFFu, 1.0f},
+                   {1, 0.0f},
+                   {1, -0.5f},
+                   {1, Nan},
+                   {20, Nan},
                    {20, std::numeric_limits<float>::infinity()}};
     for (const auto& note : ignored) {
         auto engine = makeEngine(MainDesign);
@@ -341,9 +347,9 @@ bool isChoked(const KitState* kit, const Voice* voice) {
 
 TEST(EngineHiHatChoke, HatSlotChokesTheHatsOfItsBank) {
     auto engine = makeEngine(MainDesign);
-    mapAndPlay(engine.get(), 2, OtherDesign, 2);    // instance 0, bank A hat
-    mapAndPlay(engine.get(), 6, ThirdDesign, 3);    // instance 1, bank A, not a hat slot
-    mapAndPlay(engine.get(), 18, OtherDesign, 2);   // instance 2, bank B hat
+    mapAndPlay(engine.get(), 2, OtherDesign, 2);   // instance 0, bank A hat
+    mapAndPlay(engine.get(), 6, ThirdDesign, 3);   // instance 1, bank A, not a hat slot
+    mapAndPlay(engine.get(), 18, OtherDesign, 2);  // instance 2, bank B hat
     Voice* bankAHat = sustainedHat(&engine->instances[0].kit, 2);
     Voice* notAHatSlot = sustainedHat(&engine->instances[1].kit, 3);
     Voice* bankBHat = sustainedHat(&engine->instances[2].kit, 2);
@@ -376,7 +382,7 @@ TEST(EngineHiHatChoke, MainKitHatsOnlyForBankANotesOnInstances) {
     for (const Case& c : cases) {
         auto engine = makeEngine(MainDesign);
         mapAndPlay(engine.get(), 22, ThirdDesign, SnarePad);  // one instance in use
-        engineNoteOn(engine.get(), SnarePad, 1.0f);             // the main kit sounds
+        engineNoteOn(engine.get(), SnarePad, 1.0f);           // the main kit sounds
         Voice* mainHat = sustainedHat(&engine->mainKit, 2);
         if (c.mapped) {
             engineMapSlot(engine.get(), c.slot, OtherDesign, 3, 1.0f);
@@ -413,9 +419,12 @@ TEST(EngineAudition, IgnoresBadRequests) {
         uint32_t pad;
         float gain;
         float velocity;
-    } ignored[] = {{OtherDesign, SnarePad, -1.0f, 0.88f}, {OtherDesign, SnarePad, Nan, 0.88f},
-                   {204, SnarePad, 1.0f, 0.88f},          {OtherDesign, 16, 1.0f, 0.88f},
-                   {OtherDesign, SnarePad, 1.0f, 0.0f},   {OtherDesign, SnarePad, 1.0f, Nan},
+    } ignored[] = {{OtherDesign, SnarePad, -1.0f, 0.88f},
+                   {OtherDesign, SnarePad, Nan, 0.88f},
+                   {204, SnarePad, 1.0f, 0.88f},
+                   {OtherDesign, 16, 1.0f, 0.88f},
+                   {OtherDesign, SnarePad, 1.0f, 0.0f},
+                   {OtherDesign, SnarePad, 1.0f, Nan},
                    {OtherDesign, SnarePad, 1.0f, std::numeric_limits<float>::infinity()}};
     for (const auto& a : ignored) {
         auto engine = makeEngine(MainDesign);

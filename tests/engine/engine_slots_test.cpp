@@ -63,8 +63,8 @@ TEST(EngineInit, FallsBackForBadDesignOrRate) {
         float usedRate;
     };
     const Case cases[] = {
-        {204, 48000.0f, 0, 48000.0f},  {0xFFFFFFFFu, 96000.0f, 0, 96000.0f}, {203, 7999.0f, 203, 48000.0f},
-        {50, Nan, 50, 48000.0f},       {8, 192000.0f, 8, 192000.0f},         {8, 8000.0f, 8, 8000.0f},
+        {204, 48000.0f, 0, 48000.0f}, {0xFFFFFFFFu, 96000.0f, 0, 96000.0f}, {203, 7999.0f, 203, 48000.0f},
+        {50, Nan, 50, 48000.0f},      {8, 192000.0f, 8, 192000.0f},         {8, 8000.0f, 8, 8000.0f},
     };
     for (const Case& c : cases) {
         auto engine = makeEngine(c.design, c.rate);
@@ -214,7 +214,7 @@ TEST(EngineSetSlotLevel, StoresCappedLevelsAndIgnoresBadOnes) {
         float level;
         float stored;
     };
-    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 2.0f}, {3.0f, 2.0f},
+    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f},  {2.0f, 2.0f}, {3.0f, 2.0f},
                           {Inf, 2.0f},  {-1.0f, 1.0f}, {Nan, 1.0f}};
     for (const Case& c : cases) {
         auto engine = makeEngine(MainDesign);
@@ -259,8 +259,8 @@ TEST(EngineSetSlotLevel, ReachesThePadTheSlotPlays) {
 
 TEST(EngineSetMacro, ReachesEveryKitInUseAndMarksIdleInstances) {
     auto engine = makeEngine(MainDesign);
-    playMapped(engine.get(), 4, OtherDesign, SnarePad);   // stays sounding
-    playMapped(engine.get(), 5, ThirdDesign, SnarePad);   // silenced below
+    playMapped(engine.get(), 4, OtherDesign, SnarePad);  // stays sounding
+    playMapped(engine.get(), 5, ThirdDesign, SnarePad);  // silenced below
     engineAudition(engine.get(), OtherDesign, SnarePad, 1.0f, 0.88f);
     KitInstance* sounding = &engine->instances[engine->slots[4].instance];
     KitInstance* idle = &engine->instances[engine->slots[5].instance];

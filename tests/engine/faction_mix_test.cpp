@@ -20,8 +20,8 @@ using layertest::movingFrame;
 using layertest::zeroFrame;
 
 using Mixer = float (*)(Voice*, const BankFrame&);
-const Mixer Mixers[14] = {factionMix0, factionMix1, factionMix2,  factionMix3,  factionMix4,
-                          factionMix5, factionMix6, factionMix7,  factionMix8,  factionMix9,
+const Mixer Mixers[14] = {factionMix0,  factionMix1,  factionMix2,  factionMix3,      factionMix4,
+                          factionMix5,  factionMix6,  factionMix7,  factionMix8,      factionMix9,
                           factionMix10, factionMix11, factionMix12, factionMixDefault};
 
 // A voice whose gates and shaping values are all 0 but the ones a case sets.
@@ -126,7 +126,8 @@ TEST(FactionMix, UnreachedVoiceKindsAreSilent) {
     for (int faction = 0; faction < 14; ++faction) {
         for (int kind : {0, 7, 8, 9}) {
             Voice* voice = layerVoice(kit.get(), 10, kind, faction);
-            EXPECT_EQ(Mixers[faction](voice, movingFrame(kit.get(), 17)), 0.0f) << "faction " << faction << " kind " << kind;
+            EXPECT_EQ(Mixers[faction](voice, movingFrame(kit.get(), 17)), 0.0f)
+                << "faction " << faction << " kind " << kind;
         }
     }
     // Snare and clap reach the mixers only in factions 3, 4, 5 and 10.
@@ -143,8 +144,8 @@ struct DrivenCase {
 };
 
 TEST(FactionMix, DrivenCasesStayInsideTheClip) {
-    const DrivenCase cases[] = {{0, 4, 1.0f},  {0, 6, 1.0f},  {3, 1, 0.985f}, {3, 3, 1.0f}, {3, 4, 0.985f},
-                                {5, 1, 1.0f},  {8, 4, 1.0f},  {8, 6, 1.0f},   {10, 1, 1.0f}};
+    const DrivenCase cases[] = {{0, 4, 1.0f}, {0, 6, 1.0f}, {3, 1, 0.985f}, {3, 3, 1.0f}, {3, 4, 0.985f},
+                                {5, 1, 1.0f}, {8, 4, 1.0f}, {8, 6, 1.0f},   {10, 1, 1.0f}};
     auto kit = makeKit(1, 48000.0f);
     for (const DrivenCase& c : cases) {
         Voice* voice = layerVoice(kit.get(), 10, c.voiceKind, c.faction);

@@ -182,9 +182,8 @@ void expectBoundedSnare(int design, uint32_t pad, float rate, float velocity, co
     ASSERT_EQ(voice->factionSnare.snareOn, 1);
     const float bound = 1.0001f * voice->factionSnare.outputGain;  // rounding of the product
     const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
-    EXPECT_TRUE(synthtest::finiteWithin(samples, bound))
-        << "design " << design << " pad " << pad << " rate " << rate << " velocity " << velocity << " macros "
-        << macros.name;
+    EXPECT_TRUE(synthtest::finiteWithin(samples, bound)) << "design " << design << " pad " << pad << " rate " << rate
+                                                         << " velocity " << velocity << " macros " << macros.name;
     EXPECT_GT(enginetest::peak(samples), 0.0f);
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 using enginetest::KitPtr;
-using handtest::HandPads;
 using handtest::handKit;
+using handtest::HandPads;
 using handtest::Macros;
 using handtest::startedHand;
 
@@ -91,7 +91,8 @@ TEST(HandPercSweep, HeavyEveryPadWholeVoicesAtExtremes) {
     for (uint32_t design = 168; design < 204; ++design) {
         for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
             KitPtr kit = handKit(design, rate);
-            for (const Macros* macros : {&handtest::AllLow, &handtest::AllHigh, &handtest::Mixed, &handtest::OtherMix}) {
+            for (const Macros* macros :
+                 {&handtest::AllLow, &handtest::AllHigh, &handtest::Mixed, &handtest::OtherMix}) {
                 for (float velocity : {0.05f, 0.6f, 1.5f}) {
                     for (uint32_t pad : HandPads) {
                         // The whole voice at 8 kHz, its first 0.25 s above.

@@ -20,8 +20,8 @@
 namespace {
 
 using enginetest::KitPtr;
-using handtest::HandPads;
 using handtest::handKit;
+using handtest::HandPads;
 using handtest::startedHand;
 
 // ---------------------------------------------------------------------------
@@ -36,8 +36,8 @@ TEST(HandPercTables, FixedRowOfDesign168) {
 }
 
 TEST(HandPercTables, FixedModelAndModeTables) {
-    const int kinds[HandPercModelCount] = {0, 0, 1, 1, 1, 1, 1, 1, 0, 2, 3, 3, 3, 3, 1, 5,
-                                           4, 3, 3, 3, 5, 7, 7, 8, 6, 6, 6, 6, 8, 8, 8, 8,
+    const int kinds[HandPercModelCount] = {0, 0, 1, 1,  1,  1,  1,  1,  0,  2,  3,  3,  3,  3,  1,  5,
+                                           4, 3, 3, 3,  5,  7,  7,  8,  6,  6,  6,  6,  8,  8,  8,  8,
                                            8, 9, 9, 10, 10, 11, 11, 11, 11, 12, 15, 13, 13, 13, 13, 14};
     for (int m = 0; m < HandPercModelCount; ++m) {
         EXPECT_EQ(HandPercModels[m].kind, kinds[m]) << "model " << m;
@@ -258,8 +258,8 @@ TEST(HandPercSetup, Design168VoicesAtFortyEightKilohertz) {
         EXPECT_GE(voice->sweepDepth[0], 0.0f);
         EXPECT_LE(voice->sweepDepth[0] + inc0, 0.434 * 4294967296.0 + 1.0);
         // D = (0.16 + 0.89) (0.72 * 0.5 + 0.38 + 0.95 * 0.25) at velocity 1 and decay 0.5.
-        EXPECT_NEAR(voice->envelopeCoef[0],
-                    handtest::decayCoefficientOf((1.05 * 0.9775) * e.decayMs / 1000.0, rate), 1e-6);
+        EXPECT_NEAR(voice->envelopeCoef[0], handtest::decayCoefficientOf((1.05 * 0.9775) * e.decayMs / 1000.0, rate),
+                    1e-6);
     }
 }
 
@@ -383,8 +383,8 @@ TEST(HandPercStrikes, TrainsOfEveryArticulation) {
         double ms0, msP;
     };
     const Case cases[] = {
-        {0, 1, 1.0f, 0.59f, 19, 0},     {9, 2, 1.0f, 0.34f, 20, 5},  {17, 4, 0.7f, 0.7f, 6, 4},
-        {18, 2, 0.42f, 2.38f, 20, 16},  {19, 2, 1.0f, 0.76f, 30, 26}, {21, 3, 0.31f, 1.73f, 10, 7},
+        {0, 1, 1.0f, 0.59f, 19, 0},    {9, 2, 1.0f, 0.34f, 20, 5},   {17, 4, 0.7f, 0.7f, 6, 4},
+        {18, 2, 0.42f, 2.38f, 20, 16}, {19, 2, 1.0f, 0.76f, 30, 26}, {21, 3, 0.31f, 1.73f, 10, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "articulation " << int(c.articulation));
@@ -517,8 +517,8 @@ TEST(HandPercHold, KindThirteenQuantisesAndHolds) {
         Voice voice = startWith(kit.get(), 14, entry);
         const HandPercussionRegion& hp = voice.handPercussion;
         EXPECT_EQ(hp.quantLevels, c.levels);
-        const float M = clampf(0.43f * 0.4f + 0.48f * HandPercModels[c.model].metalBias + 0.26f * hp.snapValue,
-                               0.08f, 1.0f);
+        const float M =
+            clampf(0.43f * 0.4f + 0.48f * HandPercModels[c.model].metalBias + 0.26f * hp.snapValue, 0.08f, 1.0f);
         EXPECT_EQ(hp.holdLength, static_cast<int32_t>(maxf(1.0f, rate / ((0.42f * M + 0.77f) * c.q) + 0.5f)));
         EXPECT_NE(hp.muteAt, HandPercNever);
         int changes = 0;

@@ -69,11 +69,13 @@ TEST(KickRecipes, DesignedRowsAreKeptExactly) {
 }
 
 TEST(KickRecipes, EveryRecordStaysWithinItsRanges) {
-    const struct { const char* name; int lo, hi; } limits[] = {
-        {"sampleA", 0, 52},      {"sampleB", 0, 53},      {"sampleC", 6, 49},     {"kickModel", 0, 8},
-        {"pitchHz", 41, 74},     {"clickPercent", 24, 166}, {"clickMs", 5, 37},   {"tightness", 35, 80},
-        {"drivePercent", 14, 99}, {"sampleD", 0, 50},     {"splitHz", 94, 193},   {"lowMix", -84, 89},
-        {"decayMs", 95, 465}};
+    const struct {
+        const char* name;
+        int lo, hi;
+    } limits[] = {{"sampleA", 0, 52},       {"sampleB", 0, 53},        {"sampleC", 6, 49},   {"kickModel", 0, 8},
+                  {"pitchHz", 41, 74},      {"clickPercent", 24, 166}, {"clickMs", 5, 37},   {"tightness", 35, 80},
+                  {"drivePercent", 14, 99}, {"sampleD", 0, 50},        {"splitHz", 94, 193}, {"lowMix", -84, 89},
+                  {"decayMs", 95, 465}};
     for (int row = 0; row < PcmKickRowCount; ++row)
         for (int pad = 0; pad < 2; ++pad) {
             const std::vector<int> v = fields(PcmKickRows[row][pad]);
@@ -129,8 +131,10 @@ TEST(KickRecipes, VelocityLayersAreValidAndReleasesPaired) {
 }
 
 TEST(KickRecipes, KitDesignKickRowIsProgramPlusOne) {
-    const struct { int design, row; } known[] = {{0, 1}, {1, 0}, {2, 2}, {3, 3}, {4, 0}, {11, 6},
-                                                 {166, 0}, {167, 84}, {168, 85}, {198, 115}, {203, 120}};
+    const struct {
+        int design, row;
+    } known[] = {{0, 1},   {1, 0},    {2, 2},    {3, 3},     {4, 0},    {11, 6},
+                 {166, 0}, {167, 84}, {168, 85}, {198, 115}, {203, 120}};
     for (const auto& k : known) EXPECT_EQ(KitDesignKickRow[k.design], k.row) << "design " << k.design;
     // Program designs ascend, so the rows count up 1..120 in design order,
     // six programs to each faction.
@@ -150,7 +154,8 @@ TEST(KickRecipes, HardFactionKicksAreHarderThanSmoothOnes) {
     // Programs 0..5 are the hard, clanky forge kits; 78..83 the smooth velvet ones.
     auto average = [](int firstProgram, int (*field)(const PcmKickRecord&)) {
         double sum = 0.0;
-        for (int p = firstProgram; p < firstProgram + 6; ++p) sum += field(PcmKickRows[p][0]) + field(PcmKickRows[p][1]);
+        for (int p = firstProgram; p < firstProgram + 6; ++p)
+            sum += field(PcmKickRows[p][0]) + field(PcmKickRows[p][1]);
         return sum / 12.0;
     };
     auto drive = [](const PcmKickRecord& r) { return int(r.drivePercent); };

@@ -115,15 +115,20 @@ TEST(KickSampleBank, ZerosSurroundEveryRecording) {
         const PcmDirectoryRow& d = PcmDirectory[row];
         const uint32_t end = d.firstSample + d.sampleCount;
         const uint32_t gap = row + 1 < PcmRecordingCount ? 3 : 2;
-        if (row + 1 < PcmRecordingCount) EXPECT_EQ(PcmDirectory[row + 1].firstSample, end + 3) << row;
-        else EXPECT_EQ(end + 2, PcmSampleCount);
+        if (row + 1 < PcmRecordingCount)
+            EXPECT_EQ(PcmDirectory[row + 1].firstSample, end + 3) << row;
+        else
+            EXPECT_EQ(end + 2, PcmSampleCount);
         for (uint32_t i = end; i < end + gap; ++i) EXPECT_EQ(PcmSamples[i], 0) << row;
     }
 }
 
 TEST(KickSampleBank, DirectoryRowsCountsAndPitches) {
-    const struct { int row; uint32_t first, count; float rootHz; } fixed[] = {
-        {0, 1, 22668, 54.0f}, {1, 22672, 30606, 49.0f}, {53, 1108126, 3748, 231.5f}};
+    const struct {
+        int row;
+        uint32_t first, count;
+        float rootHz;
+    } fixed[] = {{0, 1, 22668, 54.0f}, {1, 22672, 30606, 49.0f}, {53, 1108126, 3748, 231.5f}};
     for (const auto& f : fixed) {
         EXPECT_EQ(PcmDirectory[f.row].firstSample, f.first) << f.row;
         EXPECT_EQ(PcmDirectory[f.row].sampleCount, f.count) << f.row;

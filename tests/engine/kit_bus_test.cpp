@@ -20,7 +20,8 @@ struct BusRun {
     std::vector<float> sendL;
     std::vector<float> sendR;
 
-    explicit BusRun(size_t frames) : left(frames, 0.0f), right(frames, 0.0f), sendL(frames, 0.0f), sendR(frames, 0.0f) {}
+    explicit BusRun(size_t frames)
+        : left(frames, 0.0f), right(frames, 0.0f), sendL(frames, 0.0f), sendR(frames, 0.0f) {}
 
     void run(KitState* kit) {
         for (size_t at = 0; at < left.size(); at += 96) {
@@ -152,7 +153,7 @@ TEST(KitBusReverb, EveryFactionRingsOutAtFullSpace) {
 TEST(KitBusEcho, RepeatsArriveOnTheBeat) {
     struct Case {
         float tempo;
-        size_t left;   // samples: beats * 60 / tempo * rate
+        size_t left;  // samples: beats * 60 / tempo * rate
         size_t right;
     };
     // Faction 1 at 48 kHz: 0.75 and 1 beat.

@@ -26,9 +26,9 @@ struct RateCase {
 
 TEST(KitInit, RatesAndTheirConstants) {
     const RateCase cases[] = {
-        {8000.0f, 8000.0f, 2},       {44100.0f, 44100.0f, 9},   {48000.0f, 48000.0f, 10},
-        {192000.0f, 192000.0f, 39},  {7999.0f, 48000.0f, 10},   {192001.0f, 48000.0f, 10},
-        {Nan, 48000.0f, 10},         {-44100.0f, 48000.0f, 10}, {0.0f, 48000.0f, 10},
+        {8000.0f, 8000.0f, 2},      {44100.0f, 44100.0f, 9},   {48000.0f, 48000.0f, 10},
+        {192000.0f, 192000.0f, 39}, {7999.0f, 48000.0f, 10},   {192001.0f, 48000.0f, 10},
+        {Nan, 48000.0f, 10},        {-44100.0f, 48000.0f, 10}, {0.0f, 48000.0f, 10},
     };
     for (const RateCase& c : cases) {
         auto kit = makeKit(0, c.requested);
@@ -161,7 +161,8 @@ TEST(KitSetMacro, OnlyDriveSpaceAndLevelMoveTheBus) {
         const float ret = kit->reverbReturn.target;
         kitSetMacro(kit.get(), c.index, 0.7f);
         EXPECT_EQ(kit->macros[c.index], 0.7f);
-        bool moved = kit->driveGain.target != drive || kit->outputLevel.target != level || kit->reverbReturn.target != ret;
+        bool moved =
+            kit->driveGain.target != drive || kit->outputLevel.target != level || kit->reverbReturn.target != ret;
         EXPECT_EQ(moved, c.movesBus) << c.index;
     }
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // True when a gain is 10^(q/80) for a whole q (a quarter decibel), rounded
 // to five decimals as the tables hold it.
 bool onQuarterDecibelGrid(float gain) {
@@ -31,8 +30,8 @@ bool isNote(float hz, int* note) {
 
 TEST(KitDesignTables, FixedReferenceRowsOfDesignZero) {
     EXPECT_EQ(KitDesignOutputTrim[0], 0.81752f);
-    const float params[16] = {49, 191, 101, 0.425f, 0.251f, 0.078f, 0.66f, 0.78f,
-                              0.78f, 0.46f, 0.63f, 0.77f, 0.9f, 0.22f, 0.88f, 0.58f};
+    const float params[16] = {49,    191,   101,   0.425f, 0.251f, 0.078f, 0.66f, 0.78f,
+                              0.78f, 0.46f, 0.63f, 0.77f,  0.9f,   0.22f,  0.88f, 0.58f};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(KitDesignParams[0].r[i], params[i]) << i;
     }
@@ -93,10 +92,10 @@ TEST(KitDesignTables, ParamsWithinTheirRanges) {
         float lo;
         float hi;
     };
-    const Range ranges[16] = {{38, 73},       {131, 279},    {73, 161},      {0.148f, 0.985f},
+    const Range ranges[16] = {{38, 73},        {131, 279},       {73, 161},     {0.148f, 0.985f},
                               {0.079f, 0.73f}, {0.029f, 0.185f}, {0.05f, 1.0f}, {0.05f, 1.0f},
-                              {0.05f, 1.0f},  {0.05f, 1.0f},  {0.05f, 1.0f},  {0.05f, 1.0f},
-                              {0.05f, 1.0f},  {0.05f, 1.0f},  {0.05f, 1.0f},  {0.05f, 1.0f}};
+                              {0.05f, 1.0f},   {0.05f, 1.0f},    {0.05f, 1.0f}, {0.05f, 1.0f},
+                              {0.05f, 1.0f},   {0.05f, 1.0f},    {0.05f, 1.0f}, {0.05f, 1.0f}};
     for (int d = 0; d < KitDesignCount; ++d) {
         for (int i = 0; i < 16; ++i) {
             EXPECT_GE(KitDesignParams[d].r[i], ranges[i].lo) << d << " r" << i;

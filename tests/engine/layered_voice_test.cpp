@@ -41,10 +41,9 @@ struct DesignCase {
 // hi-hats, pad 8's low modes, the OscillatorBank pads, and the faction
 // voices and layers of factions 3, 4, 5 and 10.
 const std::vector<PadCase> CommonPads = {
-    {2, Model::HiHat, 2, 0},     {3, Model::HiHat, 2, 0},    {8, Model::LowModes, 9, 0},
-    {5, Model::Layered, 4, 0},   {6, Model::Layered, 4, 0},  {7, Model::Layered, 5, 0},
-    {10, Model::Layered, 6, 0},  {11, Model::Layered, 2, 0}, {12, Model::Layered, 2, 0},
-    {13, Model::Layered, 4, 0},  {14, Model::Layered, 4, 0},
+    {2, Model::HiHat, 2, 0},    {3, Model::HiHat, 2, 0},    {8, Model::LowModes, 9, 0}, {5, Model::Layered, 4, 0},
+    {6, Model::Layered, 4, 0},  {7, Model::Layered, 5, 0},  {10, Model::Layered, 6, 0}, {11, Model::Layered, 2, 0},
+    {12, Model::Layered, 2, 0}, {13, Model::Layered, 4, 0}, {14, Model::Layered, 4, 0},
 };
 
 std::vector<DesignCase> dispatchCases() {
@@ -53,16 +52,31 @@ std::vector<DesignCase> dispatchCases() {
         {14, {}},   // faction 1
         {145, {}},  // faction 12
         {157, {}},  // faction 13
-        {37, {{1, Model::Layered, 1, 14}, {4, Model::Layered, 3, 11}, {9, Model::FactionVoice, 6, 5},
-              {15, Model::FactionVoice, 8, 6}}},
-        {51, {{1, Model::Layered, 1, 0}, {4, Model::Layered, 3, 0}, {9, Model::FactionVoice, 6, 1},
-              {15, Model::FactionVoice, 8, 2}}},
-        {61, {{1, Model::Layered, 1, 0}, {4, Model::Layered, 3, 12}, {9, Model::FactionVoice, 6, 3},
-              {15, Model::FactionVoice, 8, 4}}},
-        {70, {{1, Model::Layered, 1, 0}, {4, Model::Layered, 3, 0}, {9, Model::FactionVoice, 6, 9},
-              {15, Model::FactionVoice, 8, 10}}},
-        {122, {{1, Model::Layered, 1, 13}, {4, Model::Layered, 3, 0}, {9, Model::FactionVoice, 6, 7},
-               {15, Model::FactionVoice, 8, 8}}},
+        {37,
+         {{1, Model::Layered, 1, 14},
+          {4, Model::Layered, 3, 11},
+          {9, Model::FactionVoice, 6, 5},
+          {15, Model::FactionVoice, 8, 6}}},
+        {51,
+         {{1, Model::Layered, 1, 0},
+          {4, Model::Layered, 3, 0},
+          {9, Model::FactionVoice, 6, 1},
+          {15, Model::FactionVoice, 8, 2}}},
+        {61,
+         {{1, Model::Layered, 1, 0},
+          {4, Model::Layered, 3, 12},
+          {9, Model::FactionVoice, 6, 3},
+          {15, Model::FactionVoice, 8, 4}}},
+        {70,
+         {{1, Model::Layered, 1, 0},
+          {4, Model::Layered, 3, 0},
+          {9, Model::FactionVoice, 6, 9},
+          {15, Model::FactionVoice, 8, 10}}},
+        {122,
+         {{1, Model::Layered, 1, 13},
+          {4, Model::Layered, 3, 0},
+          {9, Model::FactionVoice, 6, 7},
+          {15, Model::FactionVoice, 8, 8}}},
     };
     for (DesignCase& c : cases) {
         c.pads.insert(c.pads.end(), CommonPads.begin(), CommonPads.end());

@@ -38,7 +38,6 @@ std::vector<uint32_t> metalDesigns() {
     return designs;
 }
 
-
 // Power spectrum summed over consecutive Hann windows of size n.
 std::vector<double> powerSpectrum(const std::vector<float>& x, size_t n) {
     std::vector<double> power(n / 2, 0.0);

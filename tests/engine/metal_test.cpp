@@ -161,12 +161,10 @@ TEST(MetalSetup, RateCompensation) {
         float rate, gain, blend;
     };
     const Case cases[] = {
-        {8000.0f, 0.73f, 1.0f},          // floor of the gain; one noise stage
-        {11025.0f, 0.73f, 0.5616f},      // sqrt(0.3445) = 0.587 is below the floor
-        {14900.0f, 0.73f, 0.0f},
-        {32000.0f, 1.0f, 0.0f},
-        {48000.0f, 1.22474f, 0.0f},
-        {192000.0f, 2.44949f, 0.0f},     // below the 2.55 cap
+        {8000.0f, 0.73f, 1.0f},      // floor of the gain; one noise stage
+        {11025.0f, 0.73f, 0.5616f},  // sqrt(0.3445) = 0.587 is below the floor
+        {14900.0f, 0.73f, 0.0f},    {32000.0f, 1.0f, 0.0f},
+        {48000.0f, 1.22474f, 0.0f}, {192000.0f, 2.44949f, 0.0f},  // below the 2.55 cap
     };
     for (const Case& c : cases) {
         auto kit = steadyKit(0, c.rate);
@@ -251,8 +249,8 @@ TEST(MetalRestrikes, FireOnScheduleWithinTheJitter) {
         float drift;
     };
     const Case cases[] = {
-        {0, 12, 0.0f}, {0, 12, 1.0f}, {0, 11, 0.35f}, {36, 2, 0.35f}, {36, 3, 1.0f}, {38, 12, 0.35f},
-        {24, 3, 0.35f}, {3, 2, 0.35f},
+        {0, 12, 0.0f}, {0, 12, 1.0f},   {0, 11, 0.35f}, {36, 2, 0.35f},
+        {36, 3, 1.0f}, {38, 12, 0.35f}, {24, 3, 0.35f}, {3, 2, 0.35f},
     };
     for (const Case& c : cases) {
         auto kit = makeKit(c.design, 48000.0f);
@@ -404,8 +402,8 @@ TEST(MetalChokes, HatsChokeEachOtherOnly) {
         bool choked;
     };
     const Case cases[] = {
-        {3, 2, true}, {2, 3, true}, {2, 2, true}, {3, 3, true}, {11, 11, false}, {12, 12, false},
-        {12, 2, false}, {3, 12, false},
+        {3, 2, true},    {2, 3, true},    {2, 2, true},   {3, 3, true},
+        {11, 11, false}, {12, 12, false}, {12, 2, false}, {3, 12, false},
     };
     for (float rate : {44100.0f, 96000.0f}) {
         for (const Case& c : cases) {

@@ -15,9 +15,9 @@
 namespace {
 
 using modaltest::entryOf;
+using modaltest::FactionProgramDesigns;
 using modaltest::hit;
 using modaltest::ModalPads;
-using modaltest::FactionProgramDesigns;
 using modaltest::renderVoice;
 
 enum class Category { Rim, Cymbals, Shaker, Percussion };

@@ -74,12 +74,15 @@ TEST(ModalSetup, DeclinesWithoutTouchingTheKit) {
         float velocity;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {
-        {0, 0, 1.0f},  {0, 1, 1.0f},   {0, 2, 1.0f},   {0, 5, 1.0f},   {0, 8, 1.0f},
-        {0, 11, 1.0f}, {0, 12, 1.0f},  {0, 13, 1.0f},  {0, 14, 1.0f},  {0, 16, 1.0f},
-        {1, 7, 1.0f},  {165, 9, 1.0f},  // designs that are no program have no recipe
-        {0, 7, 0.0f},  {0, 9, -0.5f},  {0, 10, nan},
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {0, 0, 1.0f},  {0, 1, 1.0f},   {0, 2, 1.0f},  {0, 5, 1.0f},  {0, 8, 1.0f},
+                    {0, 11, 1.0f}, {0, 12, 1.0f},  {0, 13, 1.0f}, {0, 14, 1.0f}, {0, 16, 1.0f},
+                    {1, 7, 1.0f},  {165, 9, 1.0f},  // designs that are no program have no recipe
+                    {0, 7, 0.0f},  {0, 9, -0.5f},  {0, 10, nan},
+                };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "design " << c.design << " pad " << c.pad << " velocity " << c.velocity);
         auto kit = quietKit(c.design, 48000.0f);
@@ -103,8 +106,8 @@ TEST(ModalSetup, RecipeBytesOutsideTheirTablesAreNotPlayed) {
         bool playable;
     };
     const Case cases[] = {
-        {0, 0, false},   {1, 0, true},    {16, 0, true},  {17, 0, false}, {255, 0, false},
-        {1, 6, true},    {16, 6, true},   {1, 7, false},  {5, 255, false},
+        {0, 0, false}, {1, 0, true},  {16, 0, true}, {17, 0, false},  {255, 0, false},
+        {1, 6, true},  {16, 6, true}, {1, 7, false}, {5, 255, false},
     };
     for (const Case& c : cases) {
         ModalEntry entry = {c.model, c.pattern, 50, 50, 50, 0, 500, 200};
@@ -246,14 +249,10 @@ TEST(ModalRender, StrikeTrainsKeepTheirSpacing) {
         double jitter;     // largest relative deviation of a gap
     };
     const Case cases[] = {
-        {"pattern 3 accelerates", 0, 15, 4, 0.73, 0.06},
-        {"model 12 accelerates", 56, 9, 14, 0.947, 0.06},
-        {"model 10 slows down", 6, 10, 5, 1.082, 0.06},
-        {"model 11 rattles", 32, 15, 16, 1.0, 0.67},
-        {"model 16 rattles", 40, 10, 5, 1.0, 0.67},
-        {"pattern 6 rolls", 90, 15, 5, 1.0, 0.06},
-        {"pattern 2 flams", 38, 9, 2, 1.0, 0.06},
-        {"single stroke", 0, 7, 1, 1.0, 0.0},
+        {"pattern 3 accelerates", 0, 15, 4, 0.73, 0.06}, {"model 12 accelerates", 56, 9, 14, 0.947, 0.06},
+        {"model 10 slows down", 6, 10, 5, 1.082, 0.06},  {"model 11 rattles", 32, 15, 16, 1.0, 0.67},
+        {"model 16 rattles", 40, 10, 5, 1.0, 0.67},      {"pattern 6 rolls", 90, 15, 5, 1.0, 0.06},
+        {"pattern 2 flams", 38, 9, 2, 1.0, 0.06},        {"single stroke", 0, 7, 1, 1.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

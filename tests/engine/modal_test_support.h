@@ -25,7 +25,6 @@ using enginetest::FactionProgramDesigns;
 
 constexpr uint32_t ModalPads[4] = {7, 9, 10, 15};
 
-
 inline int slotOfPad(uint32_t pad) {
     return pad == 7 ? 0 : pad == 9 ? 1 : pad == 10 ? 2 : 3;
 }

@@ -25,7 +25,6 @@ using enginetest::ProgramDesigns;
 
 constexpr int DesignCount = 204;
 
-
 int programOf(int design) {
     const int* end = std::end(ProgramDesigns);
     const int* it = std::find(std::begin(ProgramDesigns), end, design);
@@ -42,7 +41,7 @@ bool isAllZero(const Row& row) {
 // Collects the values of one field over the program rows and checks that they
 // lie within lo..hi and reach both ends, as the stated range of the data reads.
 class Span {
-public:
+  public:
     Span(std::string name, int lo, int hi) : name_(std::move(name)), lo_(lo), hi_(hi) {}
     void add(int design, int value) {
         EXPECT_GE(value, lo_) << name_ << " of design " << design;
@@ -55,7 +54,7 @@ public:
         EXPECT_EQ(max_, hi_) << name_ << " does not reach the high end of its range";
     }
 
-private:
+  private:
     std::string name_;
     int lo_, hi_;
     int min_ = 1 << 30, max_ = -(1 << 30);
@@ -117,18 +116,16 @@ TEST(ModelTables, DesignZeroRowsAreExact) {
     EXPECT_EQ(int(tom.spread), 67);
 
     const SnareClapRow& sc = SnareClapRows[0];
-    const int scBytes[] = {sc.snareModel, sc.snareVariant, sc.clapModel, sc.clapVariant,
-                           sc.baseHz, sc.bodyMs, sc.snareNoiseMs, sc.clapNoiseMs, sc.snareTone,
-                           sc.clapTone, sc.flamMs, sc.clapGapMs[0], sc.clapGapMs[1],
-                           sc.clapGapMs[2], sc.snareSend, sc.clapSend, sc.curvePercent,
-                           sc.reserved};
+    const int scBytes[] = {sc.snareModel, sc.snareVariant, sc.clapModel,    sc.clapVariant,  sc.baseHz,
+                           sc.bodyMs,     sc.snareNoiseMs, sc.clapNoiseMs,  sc.snareTone,    sc.clapTone,
+                           sc.flamMs,     sc.clapGapMs[0], sc.clapGapMs[1], sc.clapGapMs[2], sc.snareSend,
+                           sc.clapSend,   sc.curvePercent, sc.reserved};
     const int scExpected[] = {3, 9, 10, 6, 174, 149, 142, 100, 73, 63, 11, 6, 8, 0, 8, 9, 79, 0};
     for (size_t i = 0; i < std::size(scExpected); ++i) EXPECT_EQ(scBytes[i], scExpected[i]) << "field " << i;
 
     const MetalRow& m = MetalRows[0];
-    const int mBytes[] = {m.hatModel, m.metalVariant, m.shakerModel, m.cymbalModel, m.closedDecay,
-                          m.metalTone, m.spacing, m.grain, m.openDecayMs, m.shakerDecayMs,
-                          m.cymbalDecayMs};
+    const int mBytes[] = {m.hatModel, m.metalVariant, m.shakerModel, m.cymbalModel,   m.closedDecay,  m.metalTone,
+                          m.spacing,  m.grain,        m.openDecayMs, m.shakerDecayMs, m.cymbalDecayMs};
     const int mExpected[] = {5, 1, 12, 20, 50, 57, 94, 35, 355, 118, 925};
     for (size_t i = 0; i < std::size(mExpected); ++i) EXPECT_EQ(mBytes[i], mExpected[i]) << "field " << i;
 
@@ -179,7 +176,7 @@ TEST(ModelTables, FixedTablesHoldTheirRows) {
     EXPECT_EQ(HatModels[3].ratio[2], 6.219f);
     EXPECT_EQ(HatModels[7].highHz, 14200.0f);
     EXPECT_EQ(HatFilters[7].bandTilt, 0.81f);
-    EXPECT_EQ(OpenHatDelayMix[3], 0.0f);  // hat model 4 has no open-hat delay
+    EXPECT_EQ(OpenHatDelayMix[3], 0.0f);          // hat model 4 has no open-hat delay
     EXPECT_EQ(ShakerModels[0].baseHz, 710.0f);    // model 9
     EXPECT_EQ(ShakerModels[7].highHz, 13400.0f);  // model 16
     EXPECT_EQ(ShakerRatios[5], 7.74f);
@@ -198,8 +195,10 @@ TEST(ModelTables, FixedTablesHoldTheirRows) {
     EXPECT_EQ(sixteen.gainStep, 0.77f);
     EXPECT_EQ(sixteen.intervalSlopeMs, 14.0f);
     for (int model = 13; model <= 15; ++model)
-        EXPECT_EQ(std::memcmp(&ModalStrikeRows[model - ModalStrikeModelFirst], &ModalStrikeRows[0],
-                              sizeof(ModalStrikeRow)), 0) << "model " << model;
+        EXPECT_EQ(
+            std::memcmp(&ModalStrikeRows[model - ModalStrikeModelFirst], &ModalStrikeRows[0], sizeof(ModalStrikeRow)),
+            0)
+            << "model " << model;
     EXPECT_EQ(ModalPan[0], -0.11f);
     EXPECT_EQ(ModalPan[3], 0.11f);
 }
@@ -242,8 +241,7 @@ TEST(ModelRows, TomRowsStayInRangeAndRise) {
             note.add(design, row.note[k]);
             decay.add(design, row.decayMs[k]);
             if (k > 0) {
-                EXPECT_LT(int(row.note[k - 1]), int(row.note[k]))
-                    << "design " << design << " tom " << k;
+                EXPECT_LT(int(row.note[k - 1]), int(row.note[k])) << "design " << design << " tom " << k;
             }
         }
         EXPECT_LE(int(row.style), TomStyleLast) << "design " << design;

@@ -34,13 +34,13 @@ struct SizingCase {
 
 TEST(PluckedString, LineSizeFollowsRateAndFrequency) {
     const SizingCase cases[] = {
-        {48000.0f, 24.0f, 23, 87},     // period 2000: 23 samples per step, 86.96 steps
-        {48000.0f, 10.0f, 23, 87},     // below 24 Hz the string stays at 24 Hz
-        {192000.0f, 24.0f, 89, 90},    // period 8000: 8000 / 89 = 89.9
-        {44100.0f, 441.0f, 2, 50},     // period 100
-        {48000.0f, 4000.0f, 1, 12},    // period 12: no decimation
-        {48000.0f, 9600.0f, 1, 5},     // rate / 5 exactly
-        {48000.0f, 20000.0f, 1, 5},    // above rate / 5: still 5 samples
+        {48000.0f, 24.0f, 23, 87},   // period 2000: 23 samples per step, 86.96 steps
+        {48000.0f, 10.0f, 23, 87},   // below 24 Hz the string stays at 24 Hz
+        {192000.0f, 24.0f, 89, 90},  // period 8000: 8000 / 89 = 89.9
+        {44100.0f, 441.0f, 2, 50},   // period 100
+        {48000.0f, 4000.0f, 1, 12},  // period 12: no decimation
+        {48000.0f, 9600.0f, 1, 5},   // rate / 5 exactly
+        {48000.0f, 20000.0f, 1, 5},  // above rate / 5: still 5 samples
         {8000.0f, 3000.0f, 1, 5},
     };
     const KitDesignParamsRow params = stringParams();

@@ -41,9 +41,9 @@ const Macros Defaults = enginetest::DefaultMacros;
 struct Rendered {
     std::vector<float> out;  // left channel (kicks sit in the centre)
     std::vector<float> right;
-    int32_t length;          // the voice's length
+    int32_t length;  // the voice's length
     float send;
-    bool idleAfter;          // dry kicks: the kit was idle after its tail
+    bool idleAfter;  // dry kicks: the kit was idle after its tail
 };
 
 Rendered renderKick(uint32_t design, float rate, int pad, float velocity, const Macros& macros = Defaults) {
@@ -54,8 +54,8 @@ Rendered renderKick(uint32_t design, float rate, int pad, float velocity, const 
     const Voice* voice = kickVoiceOf(kit.get(), pad);
     r.length = voice != nullptr ? voice->length : 0;
     r.send = voice != nullptr ? voice->send : 0.0f;
-    const int32_t frames = r.send == 0.0f ? static_cast<int32_t>(kit->tailCountdown)
-                                          : r.length + static_cast<int32_t>(0.1f * rate);
+    const int32_t frames =
+        r.send == 0.0f ? static_cast<int32_t>(kit->tailCountdown) : r.length + static_cast<int32_t>(0.1f * rate);
     Stereo s = enginetest::render(kit.get(), frames);
     r.out = std::move(s.left);
     r.right = std::move(s.right);
@@ -306,8 +306,8 @@ void sweep(const std::vector<float>& rates, const std::vector<float>& velocities
             for (int pad : {0, 8}) {
                 for (float velocity : velocities) {
                     for (const Macros& macros : macroSets) {
-                        SCOPED_TRACE(testing::Message() << "design " << design << " pad " << pad << " rate " << rate
-                                                        << " v " << velocity);
+                        SCOPED_TRACE(testing::Message()
+                                     << "design " << design << " pad " << pad << " rate " << rate << " v " << velocity);
                         auto kit = makeKit(design, rate);
                         setMacros(kit.get(), macros);
                         kitTriggerPad(kit.get(), static_cast<uint32_t>(pad), velocity);

@@ -85,8 +85,8 @@ TEST(SampledKickSetup, DesignZeroAt48kHz) {
         int body, click1, click2, low;
         double bodyStep, clickStep, lowStep;  // before rounding
         float clickMix, lowAmount, clickLevel, kickLevel, kickDrive, subLevel;
-        int32_t length;             // body (pad 0) or low layer (pad 8) samples + 2
-        uint32_t dryTail;           // 0.33 s, or 0 for the bus tail
+        int32_t length;              // body (pad 0) or low layer (pad 8) samples + 2
+        uint32_t dryTail;            // 0.33 s, or 0 for the bus tail
         double mainHold, clickHold;  // exact products
     };
     // Recipes of design 0: pad 0 plays recording 35 (root 52 Hz) at 51 Hz
@@ -94,12 +94,48 @@ TEST(SampledKickSetup, DesignZeroAt48kHz) {
     // and recording 7 (50 Hz) as its low layer.
     const double rateRatio = 44100.0 / 48000.0;
     const Case cases[] = {
-        {0, 1.0f, 0, 0.0f, 35, 18, 16, 35, 51.0 / 52.0 * rateRatio, rateRatio * (0.97 + 0.00075 * 72),
-         51.0 / 52.0 * rateRatio, 1.0f, 0.0f, 0.98f * 0.58f, 0.95f, 1.94f * 2.3865f + 1.0f, 0.41f,
-         24906, 15840, 1.0 * 48 * 28, 0.00225 * 48000},
-        {8, 0.5f, 9, 0.021f, 11, 27, 25, 7, 58.0 / 52.0 * rateRatio, rateRatio * (0.97 + 0.00075 * 56),
-         58.0 / 50.0 * rateRatio, 0.25f, 0.7f, 0.755f * 0.98f * 0.43f, 0.95f * 0.5f * 0.98f,
-         0.32f * 1.8375f + 1.0f, 0.92f * 0.86f, 40008, 0, 1.0 * 48 * 27, 0.00225 * 48000},
+        {0,
+         1.0f,
+         0,
+         0.0f,
+         35,
+         18,
+         16,
+         35,
+         51.0 / 52.0 * rateRatio,
+         rateRatio * (0.97 + 0.00075 * 72),
+         51.0 / 52.0 * rateRatio,
+         1.0f,
+         0.0f,
+         0.98f * 0.58f,
+         0.95f,
+         1.94f * 2.3865f + 1.0f,
+         0.41f,
+         24906,
+         15840,
+         1.0 * 48 * 28,
+         0.00225 * 48000},
+        {8,
+         0.5f,
+         9,
+         0.021f,
+         11,
+         27,
+         25,
+         7,
+         58.0 / 52.0 * rateRatio,
+         rateRatio * (0.97 + 0.00075 * 56),
+         58.0 / 50.0 * rateRatio,
+         0.25f,
+         0.7f,
+         0.755f * 0.98f * 0.43f,
+         0.95f * 0.5f * 0.98f,
+         0.32f * 1.8375f + 1.0f,
+         0.92f * 0.86f,
+         40008,
+         0,
+         1.0 * 48 * 27,
+         0.00225 * 48000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pad);
@@ -166,7 +202,8 @@ TEST(SampledKickSetup, BodyStepMatchesPitchAtTuneCentre) {
                 EXPECT_NEAR(k.layers[KickBodyLayer].step, expectedStep(bodyRatio * perSample), 1.0) << design;
                 EXPECT_NEAR(k.layers[KickLowLayer].step, expectedStep(lowRatio * perSample), 1.0) << design;
                 EXPECT_NEAR(k.layers[KickClick1Layer].step, expectedStep(perSample * (0.97 + 0.00075 * r.tightness)),
-                            1.0) << design;
+                            1.0)
+                    << design;
             }
         }
     }
@@ -295,12 +332,31 @@ TEST(SampledKickSetup, VelocityBodyPicksTheMemberOfItsSet) {
         int body;
     };
     const Case cases[] = {
-        {12, 0.5f, 10},  {12, 0.9f, 12},  {10, 0.52f, 11}, {11, 0.51f, 10}, {11, 0.79f, 12}, {27, 0.78f, 26},
-        {25, 0.0f, 25},  {43, 0.51f, 41}, {43, 0.52f, 43}, {44, 0.62f, 44}, {44, 0.63f, 45}, {45, 0.1f, 44},
-        {46, 0.99f, 48}, {48, 0.6f, 47},  {47, 0.3f, 46},  {50, 0.53f, 49}, {50, 0.54f, 50},
+        {12, 0.5f, 10},
+        {12, 0.9f, 12},
+        {10, 0.52f, 11},
+        {11, 0.51f, 10},
+        {11, 0.79f, 12},
+        {27, 0.78f, 26},
+        {25, 0.0f, 25},
+        {43, 0.51f, 41},
+        {43, 0.52f, 43},
+        {44, 0.62f, 44},
+        {44, 0.63f, 45},
+        {45, 0.1f, 44},
+        {46, 0.99f, 48},
+        {48, 0.6f, 47},
+        {47, 0.3f, 46},
+        {50, 0.53f, 49},
+        {50, 0.54f, 50},
         // Recordings outside the sets, and the soft members 41 and 49 named
         // as such, stay as they are.
-        {41, 1.0f, 41},  {49, 1.0f, 49},  {9, 0.2f, 9},    {28, 0.2f, 28},  {42, 1.0f, 42}, {0, 0.9f, 0},
+        {41, 1.0f, 41},
+        {49, 1.0f, 49},
+        {9, 0.2f, 9},
+        {28, 0.2f, 28},
+        {42, 1.0f, 42},
+        {0, 0.9f, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kickVelocityBody(c.sampleA, c.velocity), c.body) << c.sampleA << " at " << c.velocity;
@@ -339,9 +395,12 @@ TEST(SampledKickSetup, VelocityLayerModesShapeClickSubAndRelease) {
         float t10, t11, t20, t21;
     };
     const Mode modes[7] = {
-        {0.72f, 0.38f, 1, 0, 1, 0, 1, 0},          {0.68f, 0.43f, 1, 0, 1.55f, -0.57f, 1.25f, -0.32f},
-        {0.35f, 0.77f, 1, 0, 1.15f, -0.18f, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 0},
-        {0.46f, 0.7f, 0.72f, 0.32f, 0.5f, 0.62f, 0.62f, 0.43f}, {0.5f, 0.57f, 1, 0, 0.62f, 0.41f, 1, 0},
+        {0.72f, 0.38f, 1, 0, 1, 0, 1, 0},
+        {0.68f, 0.43f, 1, 0, 1.55f, -0.57f, 1.25f, -0.32f},
+        {0.35f, 0.77f, 1, 0, 1.15f, -0.18f, 1, 0},
+        {1, 0, 1, 0, 1, 0, 1, 0},
+        {0.46f, 0.7f, 0.72f, 0.32f, 0.5f, 0.62f, 0.62f, 0.43f},
+        {0.5f, 0.57f, 1, 0, 0.62f, 0.41f, 1, 0},
         {0.58f, 0.6f, 1, 0, 1, 0, 1, 0},
     };
     const float rate = 48000.0f;

@@ -112,13 +112,20 @@ TEST(SampledStrokeSound, EveryPadSoundsLikeItsCategory) {
             SCOPED_TRACE(testing::Message() << "design " << design << " pad " << pad);
             const std::vector<float> x = strokeOf(design, pad, rate, 1.0f, macros);
             ASSERT_GT(x.size(), size_t(0.02 * rate));
-            m[pad] = measure(x, rate, pad == 4 ? 600.0 : pad == 1 ? 0.0 : 4000.0, pad == 4 ? 4000.0 : pad == 1 ? 500.0 : 22050.0);
+            m[pad] = measure(x, rate,
+                             pad == 4   ? 600.0
+                             : pad == 1 ? 0.0
+                                        : 4000.0,
+                             pad == 4   ? 4000.0
+                             : pad == 1 ? 500.0
+                                        : 22050.0);
             EXPECT_GT(m[pad].peak, 0.15f);
             EXPECT_LT(m[pad].peak, 1.5f);
             // The hit is at the start: most of the energy early.
             EXPECT_LT(m[pad].t90, 0.4);
-            RecordProperty("d" + std::to_string(design) + "p" + std::to_string(pad),
-                           std::to_string(int(m[pad].centroid)) + " Hz " + std::to_string(int(1000 * m[pad].t90)) + " ms");
+            RecordProperty(
+                "d" + std::to_string(design) + "p" + std::to_string(pad),
+                std::to_string(int(m[pad].centroid)) + " Hz " + std::to_string(int(1000 * m[pad].t90)) + " ms");
             // The voice fades out before it ends.
             EXPECT_LT(enginetest::peak(x, x.size() - x.size() / 50), 0.02f * m[pad].peak);
         }
@@ -190,8 +197,8 @@ void sweep(const std::vector<float>& rates, const std::vector<float>& velocities
             for (uint32_t pad : StrokePads) {
                 for (float velocity : velocities) {
                     for (const Macros& macros : sets) {
-                        SCOPED_TRACE(testing::Message() << "design " << design << " pad " << pad << " rate " << rate
-                                                        << " v " << velocity);
+                        SCOPED_TRACE(testing::Message()
+                                     << "design " << design << " pad " << pad << " rate " << rate << " v " << velocity);
                         auto kit = makeKit(design, rate);
                         setMacros(kit.get(), macros);
                         kitTriggerPad(kit.get(), pad, velocity);

@@ -73,7 +73,12 @@ TEST(SampledStrokeTables, DirectoryPacksTheBank) {
         shortest = std::min<uint32_t>(shortest, row.sampleCount);
         longest = std::max<uint32_t>(longest, row.sampleCount);
         const int rate = row.clipRate;
-        const int which = rate == 22050 ? 0 : rate == 24000 ? 1 : rate == 26000 ? 2 : rate == 28000 ? 3 : rate == 30000 ? 4 : -1;
+        const int which = rate == 22050   ? 0
+                          : rate == 24000 ? 1
+                          : rate == 26000 ? 2
+                          : rate == 28000 ? 3
+                          : rate == 30000 ? 4
+                                          : -1;
         ASSERT_GE(which, 0) << k;
         rates[which] += 1;
         // An odd clip leaves its last high nibble empty.
@@ -90,7 +95,7 @@ TEST(SampledStrokeTables, DirectoryPacksTheBank) {
 
 TEST(SampledStrokeTables, RecipesWithinRangesAndDesign168Fixed) {
     const uint8_t fixedRow[8][3] = {{0, 2, 1},   {42, 34, 2}, {33, 43, 2}, {55, 57, 2},
-                                 {11, 20, 2}, {47, 46, 0}, {27, 26, 2}, {51, 49, 2}};
+                                    {11, 20, 2}, {47, 46, 0}, {27, 26, 2}, {51, 49, 2}};
     for (int slot = 0; slot < 8; ++slot) {
         EXPECT_EQ(StrokeRows[0][slot].clipA, fixedRow[slot][0]);
         EXPECT_EQ(StrokeRows[0][slot].clipB, fixedRow[slot][1]);
@@ -188,10 +193,10 @@ TEST(SampledStrokeLayer, StartsOnTheClipAtItsRate) {
         float step;
     };
     const Case cases[] = {
-        {0, 1.0f, 0.5f},                                  // 24000 Hz at 48 kHz
-        {85, 1.0f, 22050.0f * 1.0f * kit->invRate},        // 22050 Hz
-        {0, 100.0f, 10.0f},                               // capped
-        {0, 0.0001f, 0.025f},                             // floored
+        {0, 1.0f, 0.5f},                             // 24000 Hz at 48 kHz
+        {85, 1.0f, 22050.0f * 1.0f * kit->invRate},  // 22050 Hz
+        {0, 100.0f, 10.0f},                          // capped
+        {0, 0.0001f, 0.025f},                        // floored
     };
     for (const Case& c : cases) {
         AdpcmLayer layer{};
@@ -223,7 +228,8 @@ TEST(SampledStrokeLayer, HalfStepInterpolatesBetweenDecodedSamples) {
     std::vector<float> decoded = {0.0f};
     for (int i = 0; i < 8; ++i) decoded.push_back(adpcmDecodeNext(&shadow));
     for (int k = 0; k < 14; ++k) {
-        const float want = (k % 2 == 0) ? decoded[k / 2] : decoded[k / 2] + 0.5f * (decoded[k / 2 + 1] - decoded[k / 2]);
+        const float want =
+            (k % 2 == 0) ? decoded[k / 2] : decoded[k / 2] + 0.5f * (decoded[k / 2 + 1] - decoded[k / 2]);
         EXPECT_EQ(layer.previous + layer.fraction * (layer.current - layer.previous), want) << k;
         renderSampledStroke(kit.get(), voice);
     }
@@ -232,16 +238,16 @@ TEST(SampledStrokeLayer, HalfStepInterpolatesBetweenDecodedSamples) {
 // Every stroke pad of every special design at 48 kHz (and the rate ends),
 // at drift 0 and with drift: the voice is what the recipe gives.
 TEST(SampledStrokeSetup, VoiceFollowsTheRecipe) {
-    const stroketest::Macros sets[] = {{0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.0f}, Defaults,
-                                       stroketest::Extremes[1], stroketest::Extremes[2]};
+    const stroketest::Macros sets[] = {
+        {0.35f, 0.5f, 0.35f, 0.38f, 0.5f, 0.5f, 0.0f}, Defaults, stroketest::Extremes[1], stroketest::Extremes[2]};
     int checked = 0;
     for (float rate : {48000.0f, 8000.0f, 192000.0f}) {
         for (uint32_t design = FirstDesign; design <= LastDesign; ++design) {
             for (const stroketest::Macros& macros : sets) {
                 for (uint32_t pad : StrokePads) {
                     for (float velocity : {0.3f, 1.0f, 1.7f}) {
-                        SCOPED_TRACE(testing::Message() << "design " << design << " pad " << pad << " rate " << rate
-                                                        << " v " << velocity);
+                        SCOPED_TRACE(testing::Message()
+                                     << "design " << design << " pad " << pad << " rate " << rate << " v " << velocity);
                         auto kit = makeKit(design, rate);
                         setMacros(kit.get(), macros);
                         const float n = nextDrift(kit.get());
@@ -333,7 +339,8 @@ TEST(SampledStrokeSetup, EdgeValuesAt48k) {
             if (art == 4) {
                 d1 = int(14.0f * tA + 7.0f);
                 d2 = d1 + int(24.0f * tA + 13.0f);
-                EXPECT_EQ(s.layers[2].step, AdpcmDirectory[rowOf(design, pad).clipA].clipRate * (1.0f * 1.069f) / 48000.0f);
+                EXPECT_EQ(s.layers[2].step,
+                          AdpcmDirectory[rowOf(design, pad).clipA].clipRate * (1.0f * 1.069f) / 48000.0f);
             }
             if (art == 7) {
                 d1 = int(8.0f * tB + 7.0f);
@@ -413,7 +420,8 @@ TEST(SampledStrokeRender, FirstSampleSilentSnapLiveAndVoiceEnds) {
         }
         kitSetMacro(other.get(), MacroSnap, 1.0f);
         int differ = 0;
-        for (int i = 0; i < 200; ++i) differ += renderSampledStroke(kit.get(), voice) != renderSampledStroke(other.get(), twin);
+        for (int i = 0; i < 200; ++i)
+            differ += renderSampledStroke(kit.get(), voice) != renderSampledStroke(other.get(), twin);
         EXPECT_GT(differ, 150);
         // The voice runs to its length and the kit ends it there.
         auto whole = makeKit(185, 48000.0f);

@@ -32,9 +32,7 @@ using enginetest::Macros;
 using enginetest::setMacros;
 const Macros Defaults = enginetest::DefaultMacros;
 // All low, all high, and two mixes.
-const Macros Extremes[4] = {
-    {0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1}, {1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 0, 1, 0}};
-
+const Macros Extremes[4] = {{0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1}, {1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 0, 1, 0}};
 
 inline const StrokeRow& rowOf(uint32_t design, uint32_t pad) {
     return StrokeRows[design - StrokeFirstDesign][PadStrokeSlot[pad]];
@@ -69,18 +67,57 @@ inline Expected expectedSetup(const KitState* kit, uint32_t pad, float velocity,
     float pB = 1.0f, pC = 0.963f;
     const int art = row.articulation;
     if (art == 0) g[1] = 0.31f * (1.0f - v) + 0.13f;
-    if (art == 1) { g[0] = 0.94f * A + 0.12f; g[1] = 0.97f * (1.0f - A) + 0.12f; }
-    if (art == 2) { g[1] = 0.16f * A + 0.17f; D = 0.59f * D; }
-    if (art == 3) { g[0] = 0.22f * A + 0.65f; g[1] = 0.65f; d1 = int(13.0f * tA + 11.0f + 8.0f * dn); pB = 1.012f; }
-    if (art == 4) {
-        g[0] = 0.77f; g[1] = 0.6f; g[2] = 0.09f * v + 0.43f;
-        d1 = int(14.0f * tA + 7.0f + 3.0f * dn); d2 = d1 + int(24.0f * tA + 13.0f); pB = 0.942f; pC = 1.069f;
+    if (art == 1) {
+        g[0] = 0.94f * A + 0.12f;
+        g[1] = 0.97f * (1.0f - A) + 0.12f;
     }
-    if (art == 5) { g[0] = 0.85f; g[1] = 0.33f * A + 0.4f; d1 = 1; }
-    if (art == 6) { g[1] = 0.15f * A + 0.27f; D = 0.79f * D; }
-    if (art == 7) { g[0] = 0.84f; g[1] = 0.48f; g[2] = 0.35f; d1 = int(8.0f * tB + 7.0f); d2 = 2 * d1 + 3; pB = 1.037f; pC = 0.97f; }
-    if (art == 8) { g[0] = 0.22f * (1.0f - A) + 0.78f; g[1] = 0.47f * A + 0.15f; d1 = int(16.0f * (1.0f - v) + 8.0f); }
-    if (art == 9) { g[1] = 0.25f * Br + 0.24f; d1 = int(6.0f * tA + 2.0f); D = 1.17f * D; }
+    if (art == 2) {
+        g[1] = 0.16f * A + 0.17f;
+        D = 0.59f * D;
+    }
+    if (art == 3) {
+        g[0] = 0.22f * A + 0.65f;
+        g[1] = 0.65f;
+        d1 = int(13.0f * tA + 11.0f + 8.0f * dn);
+        pB = 1.012f;
+    }
+    if (art == 4) {
+        g[0] = 0.77f;
+        g[1] = 0.6f;
+        g[2] = 0.09f * v + 0.43f;
+        d1 = int(14.0f * tA + 7.0f + 3.0f * dn);
+        d2 = d1 + int(24.0f * tA + 13.0f);
+        pB = 0.942f;
+        pC = 1.069f;
+    }
+    if (art == 5) {
+        g[0] = 0.85f;
+        g[1] = 0.33f * A + 0.4f;
+        d1 = 1;
+    }
+    if (art == 6) {
+        g[1] = 0.15f * A + 0.27f;
+        D = 0.79f * D;
+    }
+    if (art == 7) {
+        g[0] = 0.84f;
+        g[1] = 0.48f;
+        g[2] = 0.35f;
+        d1 = int(8.0f * tB + 7.0f);
+        d2 = 2 * d1 + 3;
+        pB = 1.037f;
+        pC = 0.97f;
+    }
+    if (art == 8) {
+        g[0] = 0.22f * (1.0f - A) + 0.78f;
+        g[1] = 0.47f * A + 0.15f;
+        d1 = int(16.0f * (1.0f - v) + 8.0f);
+    }
+    if (art == 9) {
+        g[1] = 0.25f * Br + 0.24f;
+        d1 = int(6.0f * tA + 2.0f);
+        D = 1.17f * D;
+    }
     const int clips[3] = {row.clipA, row.clipB, row.clipA};
     const float pitch[3] = {P, (1.0f - 0.017f * dn) * P * pB, P * pC};
     const int delays[3] = {0, int(float(d1) * 0.001f * R), int(float(d2) * 0.001f * R)};
@@ -89,8 +126,8 @@ inline Expected expectedSetup(const KitState* kit, uint32_t pad, float velocity,
         e.gain[i] = g[i];
         e.delay[i] = delays[i];
         const AdpcmDirectoryRow& clip = AdpcmDirectory[clips[i]];
-        e.step[i] = i == 2 && !(g[2] > 0.0f) ? 0.0f
-                                             : clampf(float(clip.clipRate) * pitch[i] * kit->invRate, 0.025f, 10.0f);
+        e.step[i] =
+            i == 2 && !(g[2] > 0.0f) ? 0.0f : clampf(float(clip.clipRate) * pitch[i] * kit->invRate, 0.025f, 10.0f);
         if (g[i] > 0.0f) {
             const int32_t L = delays[i] + int32_t(float(clip.sampleCount) / e.step[i]) + 4;
             N = L > N ? L : N;

@@ -239,8 +239,8 @@ void checkRecipeGrid(const std::vector<float>& rates, const std::vector<float>& 
                 for (int model = 1; model <= models; ++model) {
                     for (int variant = 0; variant <= SnareClapVariantLast; ++variant) {
                         for (float v : velocities) {
-                            const SnareClapRow row = pad == SnarePad ? recipe(model, variant, 10, 0)
-                                                                     : recipe(3, 0, model, variant);
+                            const SnareClapRow row =
+                                pad == SnarePad ? recipe(model, variant, 10, 0) : recipe(3, 0, model, variant);
                             Voice* voice = recipeVoice(kit.get(), pad, row, v);
                             ASSERT_NE(voice, nullptr);
                             // saturate may land one rounding step above 1.

@@ -78,8 +78,7 @@ TEST(SnareClapSetup, ClapStrikesUseTheirModelsLevels) {
         auto programKit = steadyKit(static_cast<uint32_t>(design), 44100.0f);
         Voice* voice = hit(programKit.get(), ClapPad, 0.7f);
         ASSERT_EQ(voice->snareClap.kind, SnareClapKindClap) << design;
-        EXPECT_EQ(voice->snareClap.strikeLevel[0], ClapStrikeLevels[SnareClapRows[design].clapModel - 1][0])
-            << design;
+        EXPECT_EQ(voice->snareClap.strikeLevel[0], ClapStrikeLevels[SnareClapRows[design].clapModel - 1][0]) << design;
     }
 }
 
@@ -158,7 +157,7 @@ TEST(SnareClapSetup, StrikesAreScheduledInOrder) {
     oneHandV8.clapVariant = 8;
     SnareClapRow twoGapsV8 = recipe(3, 0, 10, 8);  // gaps 6, 8: the extra strike 7 ms after 14
     SnareClapRow zeroFlam = recipe(3, 3, 10, 0);
-    zeroFlam.flamMs = 0;  // three strokes computed at 0 ms
+    zeroFlam.flamMs = 0;                       // three strokes computed at 0 ms
     SnareClapRow flam8 = recipe(3, 8, 10, 0);  // flam 11 ms: 5.39, 11, 18.37 ms
     SnareClapRow model2 = recipe(3, 0, 2, 0);  // gaps 5.64 + 0.53 * gap
     const Case cases[] = {

@@ -31,8 +31,9 @@ constexpr float KickBound = 2.0f;
 TEST(SynthKick, RecipeRowsStayInTheirRanges) {
     const SynthKickRow& zero = SynthKickRows[0];
     const int expected[10] = {425, 52, 1, 7, 78, 59, 74, 78, 2};
-    const int got[10] = {zero.decayMs,     zero.baseHz,       zero.modelA,        zero.modelB,      zero.sweepPercent,
-                         zero.clickPercent, zero.colourPercent, zero.bodyPercent, zero.envelopeVariant};
+    const int got[10] = {zero.decayMs,       zero.baseHz,       zero.modelA,
+                         zero.modelB,        zero.sweepPercent, zero.clickPercent,
+                         zero.colourPercent, zero.bodyPercent,  zero.envelopeVariant};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(got[i], expected[i]) << "field " << i;
     }

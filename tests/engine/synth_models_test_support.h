@@ -70,8 +70,8 @@ inline std::vector<float> renderAlone(const KitState* kit, Voice* voice, std::ve
 inline ::testing::AssertionResult finiteWithin(const std::vector<float>& samples, float bound) {
     for (size_t i = 0; i < samples.size(); ++i) {
         if (!(std::fabs(samples[i]) <= bound)) {
-            return ::testing::AssertionFailure() << "sample " << i << " is " << samples[i] << " (bound " << bound
-                                                 << ")";
+            return ::testing::AssertionFailure()
+                   << "sample " << i << " is " << samples[i] << " (bound " << bound << ")";
         }
     }
     return ::testing::AssertionSuccess();

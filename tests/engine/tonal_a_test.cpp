@@ -33,7 +33,7 @@ int32_t expectedId(int faction, uint32_t pad) {
 // Every recipe byte lies within its stated range and, for the chord and
 // voicing groups, indexes its table; the two reference rows are exact.
 TEST(TonalA, RecipeRowsStayInTheirRanges) {
-    auto same = [](const TonalRowA& row, const int (&v)[8]) {
+    auto same = [](const TonalRowA& row, const int(&v)[8]) {
         const int got[8] = {row.rootNote,    row.interval,      row.decay9Ms,      row.decay15Ms,
                             row.tonePercent, row.colourPercent, row.motionPercent, row.reserved};
         for (int i = 0; i < 8; ++i) {
@@ -229,9 +229,10 @@ TEST(TonalA, NotesSoundAtTheirRoot) {
                 ASSERT_NE(voice, nullptr);
                 const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
                 const int note = TonalRowsA[patch.group][design % 12].rootNote;
-                const double root = 32.703197 * std::pow(2.0, (note - 24) / 12.0) *
-                                    fastExp((2.0f * tune - 1.0f) * 0.6931472f);
-                const std::vector<float> body(samples.begin() + samples.size() / 8, samples.begin() + samples.size() / 2);
+                const double root =
+                    32.703197 * std::pow(2.0, (note - 24) / 12.0) * fastExp((2.0f * tune - 1.0f) * 0.6931472f);
+                const std::vector<float> body(samples.begin() + samples.size() / 8,
+                                              samples.begin() + samples.size() / 2);
                 EXPECT_NEAR(synthtest::peakFrequency(body, rate, 20.0, 400.0), root, 0.02 * root);
             }
         }
@@ -281,9 +282,8 @@ void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, con
     ASSERT_NE(voice, nullptr);
     ASSERT_NE(voice->tonalA.tonalAId, 0);
     const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
-    EXPECT_TRUE(synthtest::finiteWithin(samples, 1.0f))
-        << "design " << design << " pad " << pad << " rate " << rate << " velocity " << velocity << " macros "
-        << macros.name;
+    EXPECT_TRUE(synthtest::finiteWithin(samples, 1.0f)) << "design " << design << " pad " << pad << " rate " << rate
+                                                        << " velocity " << velocity << " macros " << macros.name;
     EXPECT_GT(enginetest::peak(samples), 0.0f) << "design " << design << " pad " << pad << " rate " << rate;
     EXPECT_EQ(samples.back() == 0.0f || std::fabs(samples.back()) < 0.05f, true);
 }

@@ -40,7 +40,8 @@ bool writesSide(int32_t id) {
 // per-variant tables); the two reference rows are exact.
 TEST(TonalB, RecipeRowsStayInTheirRanges) {
     auto fields = [](const TonalRowB& row) {
-        return std::vector<int>{row.rootNote, row.variant, row.percentA9, row.percentB9, row.percentA15, row.percentB15};
+        return std::vector<int>{row.rootNote,  row.variant,    row.percentA9,
+                                row.percentB9, row.percentA15, row.percentB15};
     };
     EXPECT_EQ(fields(TonalRowsB[0][0]), (std::vector<int>{38, 0, 67, 57, 72, 49}));
     EXPECT_EQ(fields(TonalRowsB[3][5]), (std::vector<int>{43, 5, 86, 30, 97, 65}));
@@ -203,7 +204,8 @@ TEST(TonalB, NotesSoundAtTheirRoot) {
                 Voice* voice = hitPad(kit.get(), 9, 1.0f);
                 const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
                 const int note = TonalRowsB[group][design % 12].rootNote;
-                const double root = 440.0 * std::pow(2.0, (note - 69) / 12.0) * fastExp((2.0f * tune - 1.0f) * 0.6931472f);
+                const double root =
+                    440.0 * std::pow(2.0, (note - 69) / 12.0) * fastExp((2.0f * tune - 1.0f) * 0.6931472f);
                 EXPECT_NEAR(synthtest::peakFrequency(samples, rate, 20.0, 1.5 * root), root, 0.02 * root);
             }
         }
@@ -239,9 +241,8 @@ void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, con
     const float bound = 2.0f * voice->tonalB.gainB;
     std::vector<float> side;
     const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice, &side);
-    EXPECT_TRUE(synthtest::finiteWithin(samples, bound))
-        << "design " << design << " pad " << pad << " rate " << rate << " velocity " << velocity
-        << " macros " << macros.name;
+    EXPECT_TRUE(synthtest::finiteWithin(samples, bound)) << "design " << design << " pad " << pad << " rate " << rate
+                                                         << " velocity " << velocity << " macros " << macros.name;
     EXPECT_TRUE(synthtest::finiteWithin(side, bound)) << "side of design " << design << " pad " << pad;
     EXPECT_GT(enginetest::peak(samples), 0.0f);
 }

@@ -171,7 +171,6 @@ TEST(TunedTomSweep, HeavyEveryProgramDesignAtExtremes) {
 // of its spectrum, or close to it, and stands far above the spectrum's
 // median; it sits in the low register and rises from tom 0 to tom 3.
 
-
 TEST(TunedTomCategory, EveryTomIsPitchedAndLow) {
     const float rate = 48000.0f;
     const double binHz = rate / 8192.0;

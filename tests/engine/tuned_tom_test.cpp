@@ -490,12 +490,9 @@ TEST(TunedTomRecipeBytes, OutOfRangeBytesAreDeclined) {
         void (*change)(TomRow*);
     };
     const Case cases[] = {
-        {"model 0", [](TomRow* r) { r->model[0] = 0; }},
-        {"model 18", [](TomRow* r) { r->model[0] = 18; }},
-        {"model 255", [](TomRow* r) { r->model[0] = 255; }},
-        {"variant 16", [](TomRow* r) { r->variant[0] = 16; }},
-        {"variant 255", [](TomRow* r) { r->variant[0] = 255; }},
-        {"style 8", [](TomRow* r) { r->style = 8; }},
+        {"model 0", [](TomRow* r) { r->model[0] = 0; }},         {"model 18", [](TomRow* r) { r->model[0] = 18; }},
+        {"model 255", [](TomRow* r) { r->model[0] = 255; }},     {"variant 16", [](TomRow* r) { r->variant[0] = 16; }},
+        {"variant 255", [](TomRow* r) { r->variant[0] = 255; }}, {"style 8", [](TomRow* r) { r->style = 8; }},
         {"style 255", [](TomRow* r) { r->style = 255; }},
     };
     for (const Case& c : cases) {

@@ -9,10 +9,10 @@
 namespace kthost {
 
 struct MidiMessage {
-  std::int64_t frame = 0;  // absolute sample frame
-  std::uint8_t bytes[3] = {0, 0, 0};
-  int length = 3;
-  bool live = false;  // sent with the "played live" event flag
+    std::int64_t frame = 0;  // absolute sample frame
+    std::uint8_t bytes[3] = {0, 0, 0};
+    int length = 3;
+    bool live = false;  // sent with the "played live" event flag
 };
 
 // Text pattern: whitespace-separated items, each
@@ -29,7 +29,7 @@ bool parsePattern(const std::string& text, double sampleRate, double tempo, std:
 bool readMidiFile(const std::string& path, double sampleRate, std::vector<MidiMessage>& out, std::string& error);
 
 // Write a type 0 file (tests use it to make fixtures).
-bool writeMidiFile(const std::string& path, const std::vector<MidiMessage>& events, double sampleRate,
-                   double tempo, std::string& error);
+bool writeMidiFile(const std::string& path, const std::vector<MidiMessage>& events, double sampleRate, double tempo,
+                   std::string& error);
 
 }  // namespace kthost

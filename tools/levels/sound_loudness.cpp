@@ -104,8 +104,7 @@ int check(const char* path) {
         }
     }
     if (differing != 0) {
-        std::printf("%zu of %zu lines differ: remeasure (see tools/content/catalogue_levels.py)\n",
-                    differing, n);
+        std::printf("%zu of %zu lines differ: remeasure (see tools/content/catalogue_levels.py)\n", differing, n);
         return 1;
     }
     std::printf("%zu sounds as committed\n", n);
