@@ -21,6 +21,7 @@ using enginetest::makeKit;
 using enginetest::voiceOfPad;
 using synthtest::MacroExtremes;
 using synthtest::MacroSet;
+using synthtest::Side;
 
 // Every value but the bounds the bodies reach: the biased saturator's
 // makeup, the harmonics and the click together stay below this.
@@ -196,8 +197,7 @@ TEST(SynthKick, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
 }
 
 void expectBoundedKick(int design, float rate, float velocity, const MacroSet& macros) {
-    auto kit = makeKit(static_cast<uint32_t>(design), rate);
-    synthtest::applyMacros(kit.get(), macros);
+    auto kit = makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = synthtest::hitPad(kit.get(), 0, velocity);
     ASSERT_NE(voice, nullptr);
     const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
@@ -209,13 +209,9 @@ void expectBoundedKick(int design, float rate, float velocity, const MacroSet& m
 TEST(SynthKick, EveryKickStaysBoundedHeavy) {
     vqd::ScopedFlushToZero flush;
     for (int design : enginetest::nonProgramDesigns()) {
-        for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
-            for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
-                for (const MacroSet& macros : MacroExtremes) {
-                    expectBoundedKick(design, rate, velocity, macros);
-                }
-            }
-        }
+        synthtest::forEveryRateVelocityAndMacros([&](float rate, float velocity, const MacroSet& macros) {
+            expectBoundedKick(design, rate, velocity, macros);
+        });
     }
 }
 
@@ -230,8 +226,7 @@ uint32_t kickHash() {
     enginetest::Fnv1a hash;
     const std::vector<int> designs = enginetest::nonProgramDesigns();
     for (size_t i = 0; i < designs.size(); i += 7) {
-        auto kit = makeKit(static_cast<uint32_t>(designs[i]), 44100.0f);
-        synthtest::applyMacros(kit.get(), MacroExtremes[i % 4]);
+        auto kit = makeKit(static_cast<uint32_t>(designs[i]), 44100.0f, MacroExtremes[i % 4]);
         Voice* voice = synthtest::hitPad(kit.get(), 0, 0.3f + 0.05f * static_cast<float>(i % 10));
         hash.word(static_cast<uint32_t>(voice->length));
         synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
@@ -239,11 +234,9 @@ uint32_t kickHash() {
     // Through the kit: two overlapping hits, the second choking the first.
     auto kit = makeKit(25, 22050.0f);
     kitTriggerPad(kit.get(), 0, 1.0f);
-    const enginetest::Stereo a = enginetest::render(kit.get(), 3000);
+    synthtest::hashRendered(kit.get(), 3000, Side::Left, &hash);
     kitTriggerPad(kit.get(), 0, 0.5f);
-    const enginetest::Stereo b = enginetest::render(kit.get(), 20000);
-    synthtest::hashSamples(a.left, &hash);
-    synthtest::hashSamples(b.right, &hash);
+    synthtest::hashRendered(kit.get(), 20000, Side::Right, &hash);
     return hash.value();
 }
 
