@@ -163,13 +163,8 @@ TEST(FactionSnare, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
         kitTriggerPad(kit.get(), 1, 1.0f);
         kitTriggerPad(kit.get(), 4, 1.0f);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
+        const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), design);
         EXPECT_GT(enginetest::peak(out.left), 0.05f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
     }
 }
 

@@ -185,15 +185,8 @@ TEST(SynthKick, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
     vqd::ScopedFlushToZero flush;
     auto kit = makeKit(1, 44100.0f);
     kitTriggerPad(kit.get(), 0, 1.0f);
-    const uint32_t tail = kit->tailCountdown;
-    const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(tail));
-    EXPECT_EQ(out.left[0], 0.0f);
-    EXPECT_EQ(out.right[0], 0.0f);
+    const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), 1, 4410);
     EXPECT_GT(enginetest::peak(out.left), 0.1f);
-    EXPECT_EQ(kit->tailCountdown, 0u);
-    const enginetest::Stereo idle = enginetest::render(kit.get(), 4410);
-    EXPECT_TRUE(enginetest::allZero(idle.left));
-    EXPECT_TRUE(enginetest::allZero(idle.right));
 }
 
 void expectBoundedKick(int design, float rate, float velocity, const MacroSet& macros) {

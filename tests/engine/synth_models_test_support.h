@@ -113,6 +113,18 @@ inline void hashRendered(KitState* kit, int32_t frames, Side side, enginetest::F
     hashSamples(side == Side::Left ? out.left : out.right, hash);
 }
 
+// Renders the kit to the end of its tail, expecting exact zero on the first
+// frame, no tail left and idleFrames of silence after; returns the tail.
+inline enginetest::Stereo expectSilentAtBothEnds(KitState* kit, int design, int32_t idleFrames = 960) {
+    const enginetest::Stereo out = enginetest::render(kit, static_cast<int32_t>(kit->tailCountdown));
+    EXPECT_EQ(out.left[0], 0.0f);
+    EXPECT_EQ(out.right[0], 0.0f);
+    EXPECT_EQ(kit->tailCountdown, 0u);
+    const enginetest::Stereo idle = enginetest::render(kit, idleFrames);
+    EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
+    return out;
+}
+
 // Renders a voice's model on its own (no pad level, gains or bus) until its
 // length, as the kit's frame would call it.
 inline std::vector<float> renderAlone(const KitState* kit, Voice* voice, std::vector<float>* side = nullptr) {

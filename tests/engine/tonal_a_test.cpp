@@ -266,12 +266,7 @@ TEST(TonalA, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 48000.0f);
         Voice* voice = hitPad(kit.get(), 15, 1.0f);
         ASSERT_NE(voice->tonalA.tonalAId, 0);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
+        synthtest::expectSilentAtBothEnds(kit.get(), design);
     }
 }
 

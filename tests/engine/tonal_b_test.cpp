@@ -219,13 +219,8 @@ TEST(TonalB, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 48000.0f);
         kitTriggerPad(kit.get(), 9, 1.0f);
         kitTriggerPad(kit.get(), 15, 1.0f);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
+        const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), design);
         EXPECT_GT(enginetest::peak(out.left), 0.01f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
     }
 }
 
