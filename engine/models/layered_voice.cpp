@@ -4,6 +4,8 @@
 // The per-sample chain is in layered_voice_render.cpp.
 #include "engine/models/layered_voice.h"
 
+#include "engine/models/layer_pads.h"
+
 #include "engine/data/kit_design_tables.h"
 #include "engine/data/layered_tables.h"
 #include "engine/dsp.h"
@@ -20,20 +22,6 @@ constexpr int32_t RimKind = 5;
 constexpr int32_t PercussionKind = 6;
 constexpr uint32_t EighthTurn = 0x20000000u;
 constexpr int32_t OffsetVariant = 3;  // starts partial 1 an eighth of a turn ahead
-
-// Tom 0..3 of pads 13, 5, 14 and 6.
-int32_t tomIndexOf(int32_t pad) {
-    switch (pad) {
-        case 5:
-            return 1;
-        case 14:
-            return 2;
-        case 6:
-            return 3;
-        default:
-            return 0;
-    }
-}
 
 // The voiceKinds the core is built for; any other kind that arrives (only
 // through a model that declined against its tables) is treated as
@@ -57,7 +45,7 @@ PartialPlan planPartials(const KitState* kit, const Voice* voice, const float* r
     const int32_t g = voice->faction;
     const int32_t kind = coreKindOf(voice);
     const float m = r[11];
-    const float t = static_cast<float>(tomIndexOf(voice->pad));
+    const float t = static_cast<float>(layerTomIndex(voice->pad));
     PartialPlan plan;
     switch (kind) {
         case SnareKind:
@@ -72,7 +60,7 @@ PartialPlan planPartials(const KitState* kit, const Voice* voice, const float* r
             plan.sweep = g == 1 ? 1.3f * m + 0.6f : (g == 2 ? 0.22f : 0.025f);
             break;
         case TomKind: {
-            plan.baseHz = KitDesignTunings[kit->design].tomHz[tomIndexOf(voice->pad)];
+            plan.baseHz = KitDesignTunings[kit->design].tomHz[layerTomIndex(voice->pad)];
             plan.ratios = &PartialRatiosSnare[g];
             float w = 0.62f * m + 0.12f;
             if (g == 1) {
@@ -292,7 +280,7 @@ struct EnvelopeTimes {
 EnvelopeTimes envelopeTimesOf(const Voice* voice, const float* r) {
     const int32_t kind = coreKindOf(voice);
     const bool pad12 = voice->pad == 12;
-    const float t = static_cast<float>(tomIndexOf(voice->pad));
+    const float t = static_cast<float>(layerTomIndex(voice->pad));
     EnvelopeTimes e;
     switch (kind) {
         case SnareKind:
@@ -399,7 +387,7 @@ StrikePlan planStrikes(Voice* voice, const float* r, EnvelopeTimes* e) {
         e->tp *= 1.69f;
     }
     if (kind == TomKind) {
-        const int32_t t = tomIndexOf(voice->pad);
+        const int32_t t = layerTomIndex(voice->pad);
         const float tf = static_cast<float>(t);
         if (t == 0 || t == 2) {
             s.count = 1;

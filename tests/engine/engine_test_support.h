@@ -34,6 +34,31 @@ inline KitPtr makeKit(uint32_t design, float rate) {
     return kit;
 }
 
+// Settings of all eight macros at once, at the corners the sweeps visit.
+struct MacroSet {
+    const char* name;
+    float values[MacroCount];  // drive, decay, metal, space, tune, snap, drift, level
+};
+
+const MacroSet MacroExtremes[] = {
+    {"all 0", {0, 0, 0, 0, 0, 0, 0, 0}},
+    {"all 1", {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"long, high, drifting", {1, 1, 0, 1, 1, 0, 1, 1}},
+    {"short, low, hard", {0, 0, 1, 0, 0, 1, 1, 0.5f}},
+};
+
+inline void applyMacros(KitState* kit, const MacroSet& macros) {
+    for (uint32_t m = 0; m < MacroCount; ++m) {
+        kitSetMacro(kit, m, macros.values[m]);
+    }
+}
+
+inline KitPtr makeKit(uint32_t design, float rate, const MacroSet& macros) {
+    KitPtr kit = makeKit(design, rate);
+    applyMacros(kit.get(), macros);
+    return kit;
+}
+
 // An active voice set up by hand on a free slot: no model marker, unit gains.
 inline Voice* handVoice(KitState* kit, int index, int pad, int32_t length) {
     Voice* voice = &kit->voices[index];

@@ -29,13 +29,7 @@ Voice* quietVoice(KitState* kit, int voiceKind, int faction) {
     Voice* voice = layerVoice(kit, 10, voiceKind, faction);
     voice->envelopeLevel[0] = 0.0f;
     voice->envelopeLevel[1] = 0.0f;
-    voice->strikeEnv = 0.0f;
-    voice->metalAmount = 0.0f;
-    voice->shapeR6 = 0.0f;
-    voice->snapAmount = 0.0f;
-    voice->driveShape = 1.0f;
-    voice->shapeR15 = 0.0f;
-    voice->velocity = 0.0f;
+    layertest::applyShaping(voice, {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
     voice->noiseLpTone = 0.0f;
     return voice;
 }

@@ -163,20 +163,14 @@ TEST(FactionSnare, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
         kitTriggerPad(kit.get(), 1, 1.0f);
         kitTriggerPad(kit.get(), 4, 1.0f);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
+        const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), design);
         EXPECT_GT(enginetest::peak(out.left), 0.05f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
     }
 }
 
 // A saturated sum times the attack ramp, chokeGain and outputGain.
 void expectBoundedSnare(int design, uint32_t pad, float rate, float velocity, const MacroSet& macros) {
-    auto kit = makeKit(static_cast<uint32_t>(design), rate);
-    synthtest::applyMacros(kit.get(), macros);
+    auto kit = makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = hitPad(kit.get(), pad, velocity);
     ASSERT_NE(voice, nullptr);
     ASSERT_EQ(voice->factionSnare.snareOn, 1);
@@ -189,30 +183,12 @@ void expectBoundedSnare(int design, uint32_t pad, float rate, float velocity, co
 
 TEST(FactionSnare, EverySnareAndClapStaysBoundedHeavy) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : SnareFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {1u, 4u}) {
-                for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
-                    for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
-                        for (const MacroSet& macros : MacroExtremes) {
-                            expectBoundedSnare(design, pad, rate, velocity, macros);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    synthtest::sweepBounds(SnareFactions, {1u, 4u}, expectBoundedSnare);
 }
 
 TEST(FactionSnare, EverySnareAndClapStaysBoundedAtTheLowestRate) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : SnareFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {1u, 4u}) {
-                expectBoundedSnare(design, pad, 8000.0f, 1.0f, MacroExtremes[1]);
-            }
-        }
-    }
+    synthtest::checkBoundsAtTheLowestRate(SnareFactions, {1u, 4u}, expectBoundedSnare, MacroExtremes[1]);
 }
 
 // The layered set-ups before the faction snare may draw from the voice's
@@ -220,22 +196,13 @@ TEST(FactionSnare, EverySnareAndClapStaysBoundedAtTheLowestRate) {
 // measures this model's arithmetic alone.
 uint32_t snareHash() {
     enginetest::Fnv1a hash;
-    int n = 0;
-    for (int faction : SnareFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {1u, 4u}) {
-                if (n++ % 5 != 0) {
-                    continue;
-                }
-                auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
-                synthtest::applyMacros(kit.get(), MacroExtremes[n % 4]);
-                Voice* voice = hitPad(kit.get(), pad, 0.3f + 0.07f * static_cast<float>(n % 10));
-                voice->noiseState = 0x2468ACE1u + static_cast<uint32_t>(n);
-                hash.word(static_cast<uint32_t>(voice->length));
-                synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
-            }
-        }
-    }
+    synthtest::forEveryNthDesignOnPads(SnareFactions, {1u, 4u}, 5, [&](int design, uint32_t pad, int n) {
+        auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f, MacroExtremes[n % 4]);
+        Voice* voice = hitPad(kit.get(), pad, 0.3f + 0.07f * static_cast<float>(n % 10));
+        voice->noiseState = 0x2468ACE1u + static_cast<uint32_t>(n);
+        hash.word(static_cast<uint32_t>(voice->length));
+        synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
+    });
     return hash.value();
 }
 

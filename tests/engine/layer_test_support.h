@@ -12,6 +12,30 @@
 
 namespace layertest {
 
+// The header values of a voice that shape what its layers play.
+struct LayerShaping {
+    float strikeEnv;
+    float metalAmount;
+    float shapeR6;
+    float snapAmount;
+    float driveShape;
+    float shapeR15;
+    float velocity;
+};
+
+// The values of a middle velocity.
+const LayerShaping MiddleShaping = {1.0f, 0.4f, 0.5f, 0.45f, 1.5f, 0.6f, 0.8f};
+
+inline void applyShaping(Voice* voice, const LayerShaping& shaping) {
+    voice->strikeEnv = shaping.strikeEnv;
+    voice->metalAmount = shaping.metalAmount;
+    voice->shapeR6 = shaping.shapeR6;
+    voice->snapAmount = shaping.snapAmount;
+    voice->driveShape = shaping.driveShape;
+    voice->shapeR15 = shaping.shapeR15;
+    voice->velocity = shaping.velocity;
+}
+
 // A voice as the trigger leaves it for the layers: header values of a
 // middle velocity, envelopes at 1 and a length of one second.
 inline Voice* layerVoice(KitState* kit, int pad, int voiceKind, int faction) {
@@ -22,13 +46,7 @@ inline Voice* layerVoice(KitState* kit, int pad, int voiceKind, int faction) {
         level = 1.0f;
     }
     voice->noiseState = 0x6C8E9CF5u;
-    voice->strikeEnv = 1.0f;
-    voice->metalAmount = 0.4f;
-    voice->shapeR6 = 0.5f;
-    voice->snapAmount = 0.45f;
-    voice->driveShape = 1.5f;
-    voice->shapeR15 = 0.6f;
-    voice->velocity = 0.8f;
+    applyShaping(voice, MiddleShaping);
     voice->send = 0.5f;
     return voice;
 }

@@ -21,6 +21,8 @@
 
 namespace {
 
+using enginetest::MacroExtremes;
+using enginetest::MacroSet;
 using layeredtest::Model;
 using layeredtest::modelOf;
 using layeredtest::nameOf;
@@ -291,26 +293,11 @@ TEST(LayeredTables, FactionVoiceRowsStayInTheirRanges) {
     }
 }
 
-struct MacroSet {
-    const char* name;
-    float values[MacroCount];  // drive, decay, metal, space, tune, snap, drift, level
-};
-
-const MacroSet MacroExtremes[] = {
-    {"all 0", {0, 0, 0, 0, 0, 0, 0, 0}},
-    {"all 1", {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"long, high, drifting", {1, 1, 0, 1, 1, 0, 1, 1}},
-    {"short, low, hard", {0, 0, 1, 0, 0, 1, 1, 0.5f}},
-};
-
 // Every layered pad of the design struck at once and rendered through the
 // bus: finite, below the bus ceiling, audible, and the same bits again.
 uint32_t renderSweepCase(int design, const std::vector<uint32_t>& pads, float rate, float velocity,
                          const MacroSet& macros, int32_t frames) {
-    auto kit = enginetest::makeKit(static_cast<uint32_t>(design), rate);
-    for (uint32_t m = 0; m < MacroCount; ++m) {
-        kitSetMacro(kit.get(), m, macros.values[m]);
-    }
+    auto kit = enginetest::makeKit(static_cast<uint32_t>(design), rate, macros);
     for (uint32_t pad : pads) {
         kitTriggerPad(kit.get(), pad, velocity);
     }
@@ -367,10 +354,7 @@ TEST(LayeredSweep, EveryLayeredVoiceStaysFiniteToItsEnd) {
     vqd::ScopedFlushToZero flush;
     for (int design : enginetest::nonProgramDesigns()) {
         for (uint32_t pad : layeredtest::layeredPads(design)) {
-            auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f);
-            for (uint32_t m = 0; m < MacroCount; ++m) {
-                kitSetMacro(kit.get(), m, MacroExtremes[1].values[m]);
-            }
+            auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f, MacroExtremes[1]);
             Voice* voice = layeredtest::strike(kit.get(), pad, 1.0f);
             const std::vector<float> samples = layeredtest::renderVoiceAlone(kit.get(), voice);
             float largest = 0.0f;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using enginetest::MacroExtremes;
+using enginetest::MacroSet;
 using modaltest::entryOf;
 using modaltest::FactionProgramDesigns;
 using modaltest::hit;
@@ -101,26 +103,11 @@ TEST(ModalSound, ProgramPadsSoundLikeTheirCategory) {
     }
 }
 
-struct MacroSet {
-    const char* name;
-    float values[MacroCount];  // drive, decay, metal, space, tune, snap, drift, level
-};
-
-const MacroSet MacroExtremes[] = {
-    {"all 0", {0, 0, 0, 0, 0, 0, 0, 0}},
-    {"all 1", {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"long, high, drifting", {1, 1, 0, 1, 1, 0, 1, 1}},
-    {"short, low, hard", {0, 0, 1, 0, 0, 1, 1, 0.5f}},
-};
-
 // Renders one voice on its own and checks every sample: finite and within
 // the renderer's bound (a saturated body times the end fade and
 // outputGain, which stays below 1).
 void expectBoundedVoice(int design, uint32_t pad, float rate, float velocity, const MacroSet& macros) {
-    auto kit = enginetest::makeKit(static_cast<uint32_t>(design), rate);
-    for (uint32_t m = 0; m < MacroCount; ++m) {
-        kitSetMacro(kit.get(), m, macros.values[m]);
-    }
+    auto kit = enginetest::makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = hit(kit.get(), pad, velocity);
     ASSERT_NE(voice, nullptr) << "design " << design << " pad " << pad;
     ASSERT_GT(voice->length, 0);
@@ -180,10 +167,7 @@ TEST(ModalSweep, KitOutputStaysBelowTheClipCeiling) {
     vqd::ScopedFlushToZero flush;
     for (int design : FactionProgramDesigns) {
         for (const MacroSet& macros : {MacroExtremes[1], MacroExtremes[2]}) {
-            auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f);
-            for (uint32_t m = 0; m < MacroCount; ++m) {
-                kitSetMacro(kit.get(), m, macros.values[m]);
-            }
+            auto kit = enginetest::makeKit(static_cast<uint32_t>(design), 22050.0f, macros);
             for (uint32_t pad : ModalPads) {
                 ASSERT_NE(hit(kit.get(), pad, 1.0f), nullptr);
             }

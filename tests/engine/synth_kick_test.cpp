@@ -21,6 +21,7 @@ using enginetest::makeKit;
 using enginetest::voiceOfPad;
 using synthtest::MacroExtremes;
 using synthtest::MacroSet;
+using synthtest::Side;
 
 // Every value but the bounds the bodies reach: the biased saturator's
 // makeup, the harmonics and the click together stay below this.
@@ -184,20 +185,12 @@ TEST(SynthKick, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
     vqd::ScopedFlushToZero flush;
     auto kit = makeKit(1, 44100.0f);
     kitTriggerPad(kit.get(), 0, 1.0f);
-    const uint32_t tail = kit->tailCountdown;
-    const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(tail));
-    EXPECT_EQ(out.left[0], 0.0f);
-    EXPECT_EQ(out.right[0], 0.0f);
+    const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), 1, 4410);
     EXPECT_GT(enginetest::peak(out.left), 0.1f);
-    EXPECT_EQ(kit->tailCountdown, 0u);
-    const enginetest::Stereo idle = enginetest::render(kit.get(), 4410);
-    EXPECT_TRUE(enginetest::allZero(idle.left));
-    EXPECT_TRUE(enginetest::allZero(idle.right));
 }
 
 void expectBoundedKick(int design, float rate, float velocity, const MacroSet& macros) {
-    auto kit = makeKit(static_cast<uint32_t>(design), rate);
-    synthtest::applyMacros(kit.get(), macros);
+    auto kit = makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = synthtest::hitPad(kit.get(), 0, velocity);
     ASSERT_NE(voice, nullptr);
     const std::vector<float> samples = synthtest::renderAlone(kit.get(), voice);
@@ -209,13 +202,9 @@ void expectBoundedKick(int design, float rate, float velocity, const MacroSet& m
 TEST(SynthKick, EveryKickStaysBoundedHeavy) {
     vqd::ScopedFlushToZero flush;
     for (int design : enginetest::nonProgramDesigns()) {
-        for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
-            for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
-                for (const MacroSet& macros : MacroExtremes) {
-                    expectBoundedKick(design, rate, velocity, macros);
-                }
-            }
-        }
+        synthtest::forEveryRateVelocityAndMacros([&](float rate, float velocity, const MacroSet& macros) {
+            expectBoundedKick(design, rate, velocity, macros);
+        });
     }
 }
 
@@ -230,8 +219,7 @@ uint32_t kickHash() {
     enginetest::Fnv1a hash;
     const std::vector<int> designs = enginetest::nonProgramDesigns();
     for (size_t i = 0; i < designs.size(); i += 7) {
-        auto kit = makeKit(static_cast<uint32_t>(designs[i]), 44100.0f);
-        synthtest::applyMacros(kit.get(), MacroExtremes[i % 4]);
+        auto kit = makeKit(static_cast<uint32_t>(designs[i]), 44100.0f, MacroExtremes[i % 4]);
         Voice* voice = synthtest::hitPad(kit.get(), 0, 0.3f + 0.05f * static_cast<float>(i % 10));
         hash.word(static_cast<uint32_t>(voice->length));
         synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
@@ -239,11 +227,9 @@ uint32_t kickHash() {
     // Through the kit: two overlapping hits, the second choking the first.
     auto kit = makeKit(25, 22050.0f);
     kitTriggerPad(kit.get(), 0, 1.0f);
-    const enginetest::Stereo a = enginetest::render(kit.get(), 3000);
+    synthtest::hashRendered(kit.get(), 3000, Side::Left, &hash);
     kitTriggerPad(kit.get(), 0, 0.5f);
-    const enginetest::Stereo b = enginetest::render(kit.get(), 20000);
-    synthtest::hashSamples(a.left, &hash);
-    synthtest::hashSamples(b.right, &hash);
+    synthtest::hashRendered(kit.get(), 20000, Side::Right, &hash);
     return hash.value();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/kit_render.h"
@@ -17,23 +18,9 @@
 
 namespace synthtest {
 
-struct MacroSet {
-    const char* name;
-    float values[MacroCount];  // drive, decay, metal, space, tune, snap, drift, level
-};
-
-const MacroSet MacroExtremes[] = {
-    {"all 0", {0, 0, 0, 0, 0, 0, 0, 0}},
-    {"all 1", {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"long, high, drifting", {1, 1, 0, 1, 1, 0, 1, 1}},
-    {"short, low, hard", {0, 0, 1, 0, 0, 1, 1, 0.5f}},
-};
-
-inline void applyMacros(KitState* kit, const MacroSet& macros) {
-    for (uint32_t m = 0; m < MacroCount; ++m) {
-        kitSetMacro(kit, m, macros.values[m]);
-    }
-}
+using enginetest::applyMacros;
+using enginetest::MacroExtremes;
+using enginetest::MacroSet;
 
 // The voice the last hit took: on a kit whose voices were never stolen it
 // is the active voice of the pad with the highest index.
@@ -51,6 +38,91 @@ inline std::vector<int> nonProgramDesignsOf(int faction) {
         }
     }
     return designs;
+}
+
+// Calls each(design, pad) for every design of the factions that no program
+// plays, on each of the pads.
+template <typename Factions, typename Each>
+void forEveryDesignOnPads(const Factions& factions, std::initializer_list<uint32_t> pads, Each each) {
+    for (int faction : factions) {
+        for (int design : nonProgramDesignsOf(faction)) {
+            for (uint32_t pad : pads) {
+                each(design, pad);
+            }
+        }
+    }
+}
+
+// The same on every stride-th pair only, from the first; n counts the pairs
+// up to and including this one.
+template <typename Factions, typename Each>
+void forEveryNthDesignOnPads(const Factions& factions, std::initializer_list<uint32_t> pads, int stride, Each each) {
+    int n = 0;
+    forEveryDesignOnPads(factions, pads, [&](int design, uint32_t pad) {
+        if (n++ % stride == 0) {
+            each(design, pad, n);
+        }
+    });
+}
+
+// Calls check(rate, velocity, macros) over the rates, velocities (beyond 1
+// too) and macro extremes of the bound sweeps.
+template <typename Check>
+void forEveryRateVelocityAndMacros(Check check) {
+    for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
+        for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
+            for (const MacroSet& macros : MacroExtremes) {
+                check(rate, velocity, macros);
+            }
+        }
+    }
+}
+
+// Checks one hit of a design's pad for bounded output.
+using BoundCheck = void (*)(int design, uint32_t pad, float rate, float velocity, const MacroSet& macros);
+
+// The check on every design of the factions that no program plays, on each
+// of the pads, at every rate, velocity and macro extreme of the sweeps.
+template <typename Factions>
+void sweepBounds(const Factions& factions, std::initializer_list<uint32_t> pads, BoundCheck check) {
+    forEveryDesignOnPads(factions, pads, [&](int design, uint32_t pad) {
+        forEveryRateVelocityAndMacros(
+            [&](float rate, float velocity, const MacroSet& macros) { check(design, pad, rate, velocity, macros); });
+    });
+}
+
+// The same at the lowest rate and full velocity only, with one macro set.
+template <typename Factions>
+void checkBoundsAtTheLowestRate(const Factions& factions, std::initializer_list<uint32_t> pads, BoundCheck check,
+                                const MacroSet& macros) {
+    forEveryDesignOnPads(factions, pads, [&](int design, uint32_t pad) { check(design, pad, 8000.0f, 1.0f, macros); });
+}
+
+// Bits of samples into a hash.
+inline void hashSamples(const std::vector<float>& s, enginetest::Fnv1a* hash) {
+    for (float x : s) {
+        hash->real(x);
+    }
+}
+
+enum class Side { Left, Right };
+
+// Renders frames of the kit and hashes one side of them.
+inline void hashRendered(KitState* kit, int32_t frames, Side side, enginetest::Fnv1a* hash) {
+    const enginetest::Stereo out = enginetest::render(kit, frames);
+    hashSamples(side == Side::Left ? out.left : out.right, hash);
+}
+
+// Renders the kit to the end of its tail, expecting exact zero on the first
+// frame, no tail left and idleFrames of silence after; returns the tail.
+inline enginetest::Stereo expectSilentAtBothEnds(KitState* kit, int design, int32_t idleFrames = 960) {
+    const enginetest::Stereo out = enginetest::render(kit, static_cast<int32_t>(kit->tailCountdown));
+    EXPECT_EQ(out.left[0], 0.0f);
+    EXPECT_EQ(out.right[0], 0.0f);
+    EXPECT_EQ(kit->tailCountdown, 0u);
+    const enginetest::Stereo idle = enginetest::render(kit, idleFrames);
+    EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
+    return out;
 }
 
 // Renders a voice's model on its own (no pad level, gains or bus) until its
@@ -163,13 +235,6 @@ inline double peakFrequency(const std::vector<float>& s, double rate, double lo,
     const double r = std::log(std::abs(a[best + 1]) + 1e-30);
     const double shift = 0.5 * (l - r) / (l - 2.0 * c + r);
     return rate * (static_cast<double>(best) + shift) / static_cast<double>(n);
-}
-
-// Bits of samples into a hash.
-inline void hashSamples(const std::vector<float>& s, enginetest::Fnv1a* hash) {
-    for (float x : s) {
-        hash->real(x);
-    }
 }
 
 }  // namespace synthtest

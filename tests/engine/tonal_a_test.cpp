@@ -20,6 +20,7 @@ using synthtest::hitPad;
 using synthtest::MacroExtremes;
 using synthtest::MacroSet;
 using synthtest::nonProgramDesignsOf;
+using synthtest::Side;
 
 const int TonalAFactions[] = {8, 9, 11, 12, 13};
 
@@ -265,19 +266,13 @@ TEST(TonalA, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 48000.0f);
         Voice* voice = hitPad(kit.get(), 15, 1.0f);
         ASSERT_NE(voice->tonalA.tonalAId, 0);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
+        synthtest::expectSilentAtBothEnds(kit.get(), design);
     }
 }
 
 // The tail saturates, fades and scales by envelopes that never exceed 1.
 void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, const MacroSet& macros) {
-    auto kit = makeKit(static_cast<uint32_t>(design), rate);
-    synthtest::applyMacros(kit.get(), macros);
+    auto kit = makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = hitPad(kit.get(), pad, velocity);
     ASSERT_NE(voice, nullptr);
     ASSERT_NE(voice->tonalA.tonalAId, 0);
@@ -290,65 +285,35 @@ void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, con
 
 TEST(TonalA, EveryPatchStaysBoundedHeavy) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : TonalAFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
-                    for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
-                        for (const MacroSet& macros : MacroExtremes) {
-                            expectBoundedTone(design, pad, rate, velocity, macros);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    synthtest::sweepBounds(TonalAFactions, {9u, 15u}, expectBoundedTone);
 }
 
 TEST(TonalA, EveryPatchStaysBoundedAtTheLowestRate) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : TonalAFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                expectBoundedTone(design, pad, 8000.0f, 1.0f, MacroExtremes[2]);
-            }
-        }
-    }
+    synthtest::checkBoundsAtTheLowestRate(TonalAFactions, {9u, 15u}, expectBoundedTone, MacroExtremes[2]);
 }
 
 uint32_t tonalHash() {
     enginetest::Fnv1a hash;
-    int n = 0;
-    for (int faction : TonalAFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                if (n++ % 3 != 0) {
-                    continue;
-                }
-                auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
-                synthtest::applyMacros(kit.get(), MacroExtremes[n % 4]);
-                Voice* voice = hitPad(kit.get(), pad, 0.35f + 0.06f * static_cast<float>(n % 10));
-                hash.word(static_cast<uint32_t>(voice->length));
-                hash.real(voice->gainL);
-                synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
-            }
-        }
-    }
+    synthtest::forEveryNthDesignOnPads(TonalAFactions, {9u, 15u}, 3, [&](int design, uint32_t pad, int n) {
+        auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f, MacroExtremes[n % 4]);
+        Voice* voice = hitPad(kit.get(), pad, 0.35f + 0.06f * static_cast<float>(n % 10));
+        hash.word(static_cast<uint32_t>(voice->length));
+        hash.real(voice->gainL);
+        synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice), &hash);
+    });
     // Through the kit: a retriggered chord, a gated note under a kick.
     auto kit = makeKit(110, 22050.0f);
     kitTriggerPad(kit.get(), 15, 1.0f);
-    const enginetest::Stereo a = enginetest::render(kit.get(), 2000);
+    synthtest::hashRendered(kit.get(), 2000, Side::Left, &hash);
     kitTriggerPad(kit.get(), 15, 0.7f);
     kitTriggerPad(kit.get(), 9, 0.9f);
-    const enginetest::Stereo b = enginetest::render(kit.get(), 30000);
+    synthtest::hashRendered(kit.get(), 30000, Side::Right, &hash);
     auto gated = makeKit(145, 48000.0f);
     kitSetTempo(gated.get(), 128.0f);
     kitTriggerPad(gated.get(), 9, 1.0f);
     kitTriggerPad(gated.get(), 0, 1.0f);
-    const enginetest::Stereo c = enginetest::render(gated.get(), 12000);
-    synthtest::hashSamples(a.left, &hash);
-    synthtest::hashSamples(b.right, &hash);
-    synthtest::hashSamples(c.left, &hash);
+    synthtest::hashRendered(gated.get(), 12000, Side::Left, &hash);
     return hash.value();
 }
 

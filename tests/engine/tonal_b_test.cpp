@@ -219,13 +219,8 @@ TEST(TonalB, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
         auto kit = makeKit(static_cast<uint32_t>(design), 48000.0f);
         kitTriggerPad(kit.get(), 9, 1.0f);
         kitTriggerPad(kit.get(), 15, 1.0f);
-        const enginetest::Stereo out = enginetest::render(kit.get(), static_cast<int32_t>(kit->tailCountdown));
-        EXPECT_EQ(out.left[0], 0.0f);
-        EXPECT_EQ(out.right[0], 0.0f);
+        const enginetest::Stereo out = synthtest::expectSilentAtBothEnds(kit.get(), design);
         EXPECT_GT(enginetest::peak(out.left), 0.01f);
-        EXPECT_EQ(kit->tailCountdown, 0u);
-        const enginetest::Stereo idle = enginetest::render(kit.get(), 960);
-        EXPECT_TRUE(enginetest::allZero(idle.left) && enginetest::allZero(idle.right)) << "design " << design;
     }
 }
 
@@ -233,8 +228,7 @@ TEST(TonalB, StartsAtExactZeroAndLeavesAnIdleKitSilent) {
 // its unit range (saturated saws, ladders of bounded input, or partial
 // sums with levels below 1).
 void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, const MacroSet& macros) {
-    auto kit = makeKit(static_cast<uint32_t>(design), rate);
-    synthtest::applyMacros(kit.get(), macros);
+    auto kit = makeKit(static_cast<uint32_t>(design), rate, macros);
     Voice* voice = hitPad(kit.get(), pad, velocity);
     ASSERT_NE(voice, nullptr);
     ASSERT_NE(voice->tonalB.tonalBId, 0);
@@ -249,30 +243,12 @@ void expectBoundedTone(int design, uint32_t pad, float rate, float velocity, con
 
 TEST(TonalB, EveryPatchStaysBoundedHeavy) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : TonalBFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                for (float rate : {8000.0f, 44100.0f, 192000.0f}) {
-                    for (float velocity : {0.02f, 0.6f, 1.0f, 1.7f}) {
-                        for (const MacroSet& macros : MacroExtremes) {
-                            expectBoundedTone(design, pad, rate, velocity, macros);
-                        }
-                    }
-                }
-            }
-        }
-    }
+    synthtest::sweepBounds(TonalBFactions, {9u, 15u}, expectBoundedTone);
 }
 
 TEST(TonalB, EveryPatchStaysBoundedAtTheLowestRate) {
     vqd::ScopedFlushToZero flush;
-    for (int faction : TonalBFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                expectBoundedTone(design, pad, 8000.0f, 1.0f, MacroExtremes[1]);
-            }
-        }
-    }
+    synthtest::checkBoundsAtTheLowestRate(TonalBFactions, {9u, 15u}, expectBoundedTone, MacroExtremes[1]);
 }
 
 // The hash sets every voice up again with one fixed hi-hat row, so that it
@@ -280,28 +256,19 @@ TEST(TonalB, EveryPatchStaysBoundedAtTheLowestRate) {
 uint32_t tonalHash() {
     const HatRow hat = {11, 10, 2, 9, 28, 143, 138};
     enginetest::Fnv1a hash;
-    int n = 0;
-    for (int faction : TonalBFactions) {
-        for (int design : nonProgramDesignsOf(faction)) {
-            for (uint32_t pad : {9u, 15u}) {
-                if (n++ % 3 != 0) {
-                    continue;
-                }
-                auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f);
-                synthtest::applyMacros(kit.get(), MacroExtremes[n % 4]);
-                Voice* voice = hitPad(kit.get(), pad, 0.3f + 0.06f * static_cast<float>(n % 10));
-                std::memset(&voice->tonalB, 0, sizeof(voice->tonalB));
-                voice->side = 0.0f;
-                const float pitch = 0.93f + 0.01f * static_cast<float>(n % 11);
-                const float decay = 0.8f + 0.04f * static_cast<float>(n % 7);
-                EXPECT_EQ(setupTonalBWithHat(kit.get(), voice, &hat, pitch, decay, voice->velocity), 1);
-                hash.word(static_cast<uint32_t>(voice->length));
-                std::vector<float> side;
-                synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice, &side), &hash);
-                synthtest::hashSamples(side, &hash);
-            }
-        }
-    }
+    synthtest::forEveryNthDesignOnPads(TonalBFactions, {9u, 15u}, 3, [&](int design, uint32_t pad, int n) {
+        auto kit = makeKit(static_cast<uint32_t>(design), 44100.0f, MacroExtremes[n % 4]);
+        Voice* voice = hitPad(kit.get(), pad, 0.3f + 0.06f * static_cast<float>(n % 10));
+        std::memset(&voice->tonalB, 0, sizeof(voice->tonalB));
+        voice->side = 0.0f;
+        const float pitch = 0.93f + 0.01f * static_cast<float>(n % 11);
+        const float decay = 0.8f + 0.04f * static_cast<float>(n % 7);
+        EXPECT_EQ(setupTonalBWithHat(kit.get(), voice, &hat, pitch, decay, voice->velocity), 1);
+        hash.word(static_cast<uint32_t>(voice->length));
+        std::vector<float> side;
+        synthtest::hashSamples(synthtest::renderAlone(kit.get(), voice, &side), &hash);
+        synthtest::hashSamples(side, &hash);
+    });
     return hash.value();
 }
 

@@ -47,7 +47,8 @@ inline float peak(const Stereo& s) {
 
 inline double energy(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     double e = 0.0;
-    for (std::size_t i = from; i < std::min(to, x.size()); ++i) e += static_cast<double>(x[i]) * x[i];
+    const std::size_t end = std::min(to, x.size());
+    for (std::size_t i = from; i < end; ++i) e += static_cast<double>(x[i]) * x[i];
     return e;
 }
 
