@@ -11,7 +11,7 @@ struct InstanceBinding {
     uint32_t ageStamp;               // the engine's age counter at the last note played here
     int32_t bank;                    // bank of the slot that took the instance: 0 = A, 1 = B
     int32_t padToSlot[KitPadCount];  // slot bound to each pad, -1 = none; never cleared on unbinding
-    int32_t levelsStale;             // 1: snap pad levels and bus pairs to their targets before it plays
+    int32_t levelsStale;             // set when pad levels and bus pairs must snap to their targets before it plays
     float gain;                      // output gain, the taking slot's gain (0..16)
 };
 

@@ -152,7 +152,7 @@ float layerPartOf(const ArtSignals& s, int layerMode) {
             return 0.32f * s.lp + 0.49f * u * Ly - 0.38f * d * Ly + 0.13f * u * v * Es;
         case 10:
             return 0.24f * s.band * Es + (0.38f * u * v + 0.47f * u + 0.42f * v) * Ly;
-        default: {  // 11: the noise band quantised to quarter steps over a square
+        default: {  // layer mode 11: the noise band quantised to quarter steps over a square
             // The band is a difference of two low-passes of [-1, 1) noise,
             // so 4 band lies within +-8 and converts safely.
             const float steps = static_cast<float>(static_cast<int32_t>(clampf(4.0f * s.band, -8.0f, 8.0f)));

@@ -60,7 +60,7 @@ struct Conversion {
     Parameter parameter;
     float normalized;
     float plain;      // toPlain(normalized)
-    float tolerance;  // 0: exact
+    float tolerance;  // none (exact) while 0
 };
 
 void PrintTo(const Conversion& c, std::ostream* os) {

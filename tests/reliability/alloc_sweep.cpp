@@ -31,7 +31,7 @@ namespace {
 
 // Allocations counted while armed, the one to fail, and the blocks alive.
 long gCalls = 0;
-long gFailAt = 0;  // 0: none fails
+long gFailAt = 0;  // the allocation to fail, counted from 1; none while 0
 bool gCounting = false;
 long gLive = 0;
 

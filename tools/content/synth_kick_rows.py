@@ -8,7 +8,7 @@ of them can play one; designs 168..203 keep zero rows.
 import common
 from model_character import Character, around, clamp, favour, lerp, span_range
 
-# Design 0 exactly as given: decayMs, baseHz, modelA, modelB, sweep, click,
+# Design 0's fixed reference row: decayMs, baseHz, modelA, modelB, sweep, click,
 # colour, body, envelope variant.
 DESIGN0 = [425, 52, 1, 7, 78, 59, 74, 78, 2]
 
