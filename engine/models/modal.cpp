@@ -36,7 +36,7 @@ bool hasStrikeRow(int32_t model) {
            model == ModalRollModel;
 }
 
-float nextModalNoise(ModalRegion* modal) {
+[[gnu::always_inline]] inline float nextModalNoise(ModalScalars* modal) {
     return noiseBipolar(noiseNext(&modal->modalNoise));
 }
 
@@ -226,11 +226,11 @@ namespace {
 
 // The strike impulse of this sample, or 0. A strike raises the envelopes,
 // schedules the next strike and shapes the gaps by model.
-float strikeImpulse(ModalRegion* modal, int32_t position) {
+template <int32_t model>
+[[gnu::always_inline]] inline float strikeImpulse(ModalScalars* modal, int32_t position) {
     if (modal->pulsesLeft == 0 || position < modal->nextPulse) {
         return 0.0f;
     }
-    const int32_t model = modal->model;
     const bool rattle = isRattleModel(model);
     float x = modal->pulseGain;
     if (rattle) {
@@ -248,9 +248,9 @@ float strikeImpulse(ModalRegion* modal, int32_t position) {
         const float jitter = rattle ? 0.67f : 0.06f;
         const float interval = static_cast<float>(modal->pulseInterval);
         modal->nextPulse = position + static_cast<int32_t>(maxf(2.0f, (1.0f + jitter * z) * interval));
-        if (model == ModalAcceleratingModel) {
+        if constexpr (model == ModalAcceleratingModel) {
             modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.947f * interval));
-        } else if (model == ModalSlowingModel) {
+        } else if constexpr (model == ModalSlowingModel) {
             modal->pulseInterval += static_cast<int32_t>(0.082f * interval);
         } else if (modal->pattern == ModalClosingPattern) {
             modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.73f * interval));
@@ -262,7 +262,7 @@ float strikeImpulse(ModalRegion* modal, int32_t position) {
     return x;
 }
 
-float sumOfModes(ModalRegion* modal, float excitation) {
+[[gnu::always_inline]] inline float sumOfModes(ModalScalars* modal, float excitation) {
     for (int k = 0; k < 5; ++k) {
         phasorResonatorStep(modal->modeCos[k], modal->modeSin[k], &modal->modeRe[k], &modal->modeIm[k],
                             excitation * modal->modeGain[k]);
@@ -271,16 +271,16 @@ float sumOfModes(ModalRegion* modal, float excitation) {
 }
 
 // The bent step of the auxiliary oscillator, before its 1.85e9 limit.
-float bentAuxStep(const ModalRegion* modal) {
+[[gnu::always_inline]] inline float bentAuxStep(const ModalScalars* modal) {
     return static_cast<float>(modal->auxIncrement[0]) * (1.0f + modal->bendDepth * modal->bendEnv);
 }
 
-void advanceBentAux(ModalRegion* modal, float step) {
+[[gnu::always_inline]] inline void advanceBentAux(ModalScalars* modal, float step) {
     modal->auxPhase[0] += static_cast<uint32_t>(minf(step, 1.85e9f));
 }
 
 // Model 13: two detuned oscillators with their third harmonics, smoothed.
-float pairTone(const KitState* kit, ModalRegion* modal) {
+[[gnu::always_inline]] inline float pairTone(const KitState* kit, ModalScalars* modal) {
     const float* sine = kit->sineTable;
     modal->auxPhase[0] += modal->auxIncrement[0];
     modal->auxPhase[1] += modal->auxIncrement[1];
@@ -294,7 +294,7 @@ float pairTone(const KitState* kit, ModalRegion* modal) {
 
 // Model 15: the carrier's phase offset by the modulator, signed, so it goes
 // float -> int32 -> u32 before it meets the phase.
-uint32_t fmCarrierPhase(const KitState* kit, ModalRegion* modal) {
+[[gnu::always_inline]] inline uint32_t fmCarrierPhase(const KitState* kit, ModalScalars* modal) {
     modal->auxPhase[0] += modal->auxIncrement[0];
     modal->auxPhase[1] += modal->auxIncrement[1];
     const float offset = modal->bendEnv * sineLookup(kit->sineTable, modal->auxPhase[1]) *
@@ -304,11 +304,11 @@ uint32_t fmCarrierPhase(const KitState* kit, ModalRegion* modal) {
 
 // Models 8 and 9: the decimated delay line, linearly interpolated back up to
 // the full rate and smoothed by the tone one-pole; returns toneState.
-float waveguideTone(ModalRegion* modal, float x, float band) {
+template <int32_t model>
+[[gnu::always_inline]] inline float waveguideTone(ModalScalars* modal, float* line, float x, float band) {
     modal->decimationCount += 1;
     modal->delayInput += x + 0.13f * band * modal->decimationInverse * modal->burstEnv;
     if (modal->decimationCount >= modal->decimation) {
-        float* line = modal->delayLine;
         int32_t r = modal->writeIndex - modal->delaySteps;
         if (r < 0) {
             r += ModalDelayLineSize;
@@ -316,7 +316,7 @@ float waveguideTone(ModalRegion* modal, float x, float band) {
         const int32_t r2 = r == 0 ? ModalDelayLineSize - 1 : r - 1;
         const float dl = line[r] + modal->delayFraction * (line[r2] - line[r]);
         float w = dl + modal->loopBlend * (modal->delayCurrent - dl);
-        if (modal->model == ModalAllpassWaveguideModel) {
+        if constexpr (model == ModalAllpassWaveguideModel) {
             float* s = modal->allpassState;
             const float u = w - modal->allpassCoef * s[0];
             const float w1 = s[0] + modal->allpassCoef * u;
@@ -339,9 +339,11 @@ float waveguideTone(ModalRegion* modal, float x, float band) {
 }
 
 // The body of the sample, by model.
-float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, float noise, float click, float sum) {
+template <int32_t model>
+[[gnu::always_inline]] inline float modalBody(const KitState* kit, ModalScalars* modal, float* delayLine, float x,
+                                              float band, float noise, float click, float sum) {
     const float* sine = kit->sineTable;
-    switch (modal->model) {
+    switch (model) {
         case ModalNoisyModel:
             return click + 0.93f * sum + noise * (0.55f * sum + 1.0f);
         case ModalToneModel:
@@ -353,15 +355,15 @@ float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, fl
         case ModalSoftBentToneModel: {
             advanceBentAux(modal, bentAuxStep(modal));
             const float a = modal->auxEnv * sineLookup(sine, modal->auxPhase[0]);
-            if (modal->model == ModalBentToneModel) {
+            if constexpr (model == ModalBentToneModel) {
                 return 0.78f * noise + click + 0.78f * sum + 0.36f * a;
             }
             return 1.35f * noise + click + 0.66f * sum + 0.13f * a;
         }
         case ModalWaveguideModel:
         case ModalAllpassWaveguideModel: {
-            const float tone = waveguideTone(modal, x, band);
-            return noise + 0.72f * click + sum + tone * (modal->model == ModalAllpassWaveguideModel ? 1.35f : 1.82f);
+            const float tone = waveguideTone<model>(modal, delayLine, x, band);
+            return noise + 0.72f * click + sum + tone * (model == ModalAllpassWaveguideModel ? 1.35f : 1.82f);
         }
         case ModalPairToneModel: {
             const float o = pairTone(kit, modal);
@@ -385,14 +387,24 @@ float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, fl
     }
 }
 
-}  // namespace
+// The common header words a modal sample reads and writes.
+struct ModalVoiceWords {
+    int32_t position;
+    int32_t length;
+    float attackInverse;
+    float chokeGain;
+    float chokeMultiplier;
+    float peak;  // envelopeLevel[0] and [1]
+};
 
-float renderModal(const KitState* kit, Voice* voice) {
-    ModalRegion* modal = &voice->modal;
-    const int32_t model = modal->model;
-    const int32_t position = voice->position;
+// One sample of a modal voice of the given model whose words are held in
+// modal and v.
+template <int32_t model>
+[[gnu::always_inline]] inline float modalSample(const KitState* kit, ModalScalars* modal, float* delayLine,
+                                                ModalVoiceWords* v) {
+    const int32_t position = v->position;
 
-    float x = strikeImpulse(modal, position);
+    float x = strikeImpulse<model>(modal, position);
     if (model == ModalDoubleStrikeModel && position == static_cast<int32_t>(modal->secondImpulseAt)) {
         x += 0.13f * modal->amountA + 0.11f;
     }
@@ -406,25 +418,83 @@ float renderModal(const KitState* kit, Voice* voice) {
     const float noise = modal->noiseEnv * modal->noiseLevel * band;
 
     float excitation = x;
-    if (model == ModalNoisyModel || model == ModalFmModel) {
+    if constexpr (model == ModalNoisyModel || model == ModalFmModel) {
         excitation += 0.021f * noise;
-    } else if (model == ModalAcceleratingModel) {
+    } else if constexpr (model == ModalAcceleratingModel) {
         excitation += 0.044f * noise;
     }
     const float sum = sumOfModes(modal, excitation);
-    const float y = modalBody(kit, modal, x, band, noise, click, sum);
+    const float y = modalBody<model>(kit, modal, delayLine, x, band, noise, click, sum);
 
-    const float peak = maxf(voice->envelopeLevel[0] * modal->peakCoef, absf(x));
-    voice->envelopeLevel[0] = peak;
-    voice->envelopeLevel[1] = peak;
+    v->peak = maxf(v->peak * modal->peakCoef, absf(x));
     modal->burstEnv *= modal->burstCoef;
     modal->transientEnv *= modal->transientCoef;
     modal->noiseEnv *= modal->noiseEnvCoef;
     modal->bendEnv *= modal->bendCoef;
     modal->auxEnv *= modal->auxCoef;
-    voice->chokeGain *= voice->chokeMultiplier;
-    voice->position = position + 1;
+    v->chokeGain *= v->chokeMultiplier;
+    v->position = position + 1;
 
-    const float endFade = minf(1.0f, voice->attackInverse * static_cast<float>(voice->length - position));
-    return voice->chokeGain * endFade * modal->outputGain * saturate(y);
+    const float endFade = minf(1.0f, v->attackInverse * static_cast<float>(v->length - position));
+    return v->chokeGain * endFade * modal->outputGain * saturate(y);
+}
+
+// A slice of a voice of one model: the model's paths are chosen when the
+// slice starts, its words held in locals until it ends.
+template <int32_t model>
+void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    ModalScalars modal = voice->modal;
+    ModalVoiceWords v = {voice->position,  voice->length,          voice->attackInverse,
+                         voice->chokeGain, voice->chokeMultiplier, voice->envelopeLevel[0]};
+    float* delayLine = voice->modal.delayLine;
+    const float sideValue = voice->side;
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = modalSample<model>(kit, &modal, delayLine, &v);
+        side[k] = sideValue;
+    }
+    static_cast<ModalScalars&>(voice->modal) = modal;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    voice->envelopeLevel[0] = v.peak;
+    voice->envelopeLevel[1] = v.peak;
+}
+
+using ModalSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
+
+// By model; row 0 stands for a model outside the table, which takes every
+// default path, as the plain model 1 does.
+constexpr ModalSliceRenderer ModalSliceRenderers[ModalModelLast + 1] = {renderModelSlice<ModalModelFirst>,
+                                                                        renderModelSlice<1>,
+                                                                        renderModelSlice<2>,
+                                                                        renderModelSlice<3>,
+                                                                        renderModelSlice<4>,
+                                                                        renderModelSlice<5>,
+                                                                        renderModelSlice<6>,
+                                                                        renderModelSlice<7>,
+                                                                        renderModelSlice<8>,
+                                                                        renderModelSlice<9>,
+                                                                        renderModelSlice<10>,
+                                                                        renderModelSlice<11>,
+                                                                        renderModelSlice<12>,
+                                                                        renderModelSlice<13>,
+                                                                        renderModelSlice<14>,
+                                                                        renderModelSlice<15>,
+                                                                        renderModelSlice<16>};
+
+}  // namespace
+
+void renderModalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    if (count < 1) {
+        return;
+    }
+    const int32_t model = voice->modal.model;
+    const bool known = model >= ModalModelFirst && model <= ModalModelLast;
+    ModalSliceRenderers[known ? model : 0](kit, voice, sample, side, count);
+}
+
+float renderModal(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderModalSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }
