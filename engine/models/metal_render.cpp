@@ -2,6 +2,10 @@
 // re-strikes, the partials and the tail are shared; each pad family mixes
 // them its own way. The family is chosen once per slice, and the voice's
 // words are held in locals over the slice and stored back at its end.
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "engine/data/metal_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -75,6 +79,7 @@ struct MetalVoiceWords {
     m.restrikeNext += static_cast<int32_t>(spread * static_cast<float>(m.restrikeInterval)) + 1;
 }
 
+template <int32_t model>
 [[gnu::always_inline]] inline float cymbalSample(const KitState* kit, const MetalScalars& m, const float* q,
                                                  const NoiseBands& noise) {
     const float n1 = noise.n1;
@@ -87,7 +92,7 @@ struct MetalVoiceWords {
     float x = env[2] * m.extraLevel * (base + n1 * (0.13f + 0.39f * m.shapeA));
     float z;
     float t;
-    switch (m.model) {
+    switch (model) {
         case 18:
             z = env[0] * nz * (0.4f + 0.6f * rise);
             t = env[1] * (0.74f * base + 0.39f * shimmer);
@@ -128,6 +133,7 @@ struct MetalVoiceWords {
 
 // riseNow receives the rise value the tail continues from: the second strike
 // lowers it.
+template <int32_t model>
 [[gnu::always_inline]] inline float shakerSample(const KitState* kit, MetalScalars& m, const float* q,
                                                  const NoiseBands& noise, float hn, int32_t position, float* riseNow) {
     const float n1 = noise.n1;
@@ -143,7 +149,7 @@ struct MetalVoiceWords {
     }
     float t;
     float z;
-    switch (m.model) {
+    switch (model) {
         case 10:
             t = e3 * (0.4f * q[2] + 0.2f * q[3] + 0.28f * q[4]);
             z = (0.32f + 0.91f * e3) * n1;
@@ -213,7 +219,7 @@ struct MetalVoiceWords {
            (1.0f + kappa * (0.064f + 0.51f * (1.0f - kappa)));
 }
 
-template <bool open>
+template <int32_t model, bool open>
 [[gnu::always_inline]] inline float hatSample(const KitState* kit, MetalScalars& m, float* delayLine, const float* q,
                                               const NoiseBands& noise, float hn) {
     const float n1 = noise.n1;
@@ -234,7 +240,7 @@ template <bool open>
     float h2 = 0.4f * b2 + 0.37f * b1 + 0.56f * l2;
 
     float partials;
-    switch (m.model) {
+    switch (model) {
         case 2:
             partials = 0.6f * shapeLimit(q[0]) * shapeLimit(q[5]) + 0.46f * shapeLimit(q[1]) * shapeLimit(q[4]) +
                        0.34f * shapeLimit(q[2]) * shapeLimit(q[3]);
@@ -281,7 +287,7 @@ template <bool open>
         alpha = 0.5f;
         beta = 0.13f;
         gamma = 0.87f;
-        if (m.model != HatWobbleModel) {
+        if constexpr (model != HatWobbleModel) {
             hd = openHatDelay(m, delayLine, h);
         }
     }
@@ -305,20 +311,21 @@ template <bool open>
 
 enum class MetalFamily { Cymbal, Shaker, ClosedHat, OpenHat };
 
-template <MetalFamily family>
+template <MetalFamily family, int32_t model>
 [[gnu::always_inline]] inline float familySample(const KitState* kit, MetalScalars& m, float* delayLine, const float* q,
                                                  const NoiseBands& noise, float hn, int32_t position, float* rise) {
     if constexpr (family == MetalFamily::Cymbal) {
-        return cymbalSample(kit, m, q, noise);
+        return cymbalSample<model>(kit, m, q, noise);
     } else if constexpr (family == MetalFamily::Shaker) {
-        return shakerSample(kit, m, q, noise, hn, position, rise);
+        return shakerSample<model>(kit, m, q, noise, hn, position, rise);
     } else {
-        return hatSample<family == MetalFamily::OpenHat>(kit, m, delayLine, q, noise, hn);
+        return hatSample<model, family == MetalFamily::OpenHat>(kit, m, delayLine, q, noise, hn);
     }
 }
 
-// One sample of a metal voice whose words are held in m and v.
-template <MetalFamily family>
+// One sample of a metal voice of the given family and model whose words
+// are held in m and v.
+template <MetalFamily family, int32_t model>
 [[gnu::always_inline]] inline float metalSample(const KitState* kit, MetalScalars& m, float* delayLine,
                                                 MetalVoiceWords& v) {
     const int32_t p = v.position;
@@ -334,7 +341,7 @@ template <MetalFamily family>
     }
 
     float rise = m.rise;
-    float y = familySample<family>(kit, m, delayLine, q, noise, hn, p, &rise);
+    float y = familySample<family, model>(kit, m, delayLine, q, noise, hn, p, &rise);
 
     m.rise = rise + (1.0f - rise) * m.riseCoef;
     if (p >= m.gateStart) {
@@ -357,15 +364,15 @@ template <MetalFamily family>
     return v.chokeGain * m.gate * attack * m.outputGain * y;
 }
 
-template <MetalFamily family>
-void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+template <MetalFamily family, int32_t model>
+void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     MetalScalars m = voice->metal;
     MetalVoiceWords v = {voice->noiseState,    voice->position,  voice->attackLength,
                          voice->attackInverse, voice->chokeGain, voice->chokeMultiplier};
     float* delayLine = voice->metal.delayLine;
     const float sideValue = voice->side;
     for (int32_t k = 0; k < count; ++k) {
-        sample[k] = metalSample<family>(kit, m, delayLine, v);
+        sample[k] = metalSample<family, model>(kit, m, delayLine, v);
         side[k] = sideValue;
     }
     static_cast<MetalScalars&>(voice->metal) = m;
@@ -377,6 +384,28 @@ void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* 
     voice->envelopeLevel[1] = m.env[1] * m.gate;
 }
 
+using MetalSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
+constexpr int32_t MetalFamilyModels = 8;
+
+template <MetalFamily family, int32_t first, size_t... row>
+constexpr std::array<MetalSliceRenderer, MetalFamilyModels> familyRenderers(std::index_sequence<row...>) {
+    return {renderModelSlice<family, first + static_cast<int32_t>(row)>...};
+}
+
+// The slice renderers of a family's eight models, the first model first.
+template <MetalFamily family, int32_t first>
+constexpr std::array<MetalSliceRenderer, MetalFamilyModels> FamilyRenderers =
+    familyRenderers<family, first>(std::make_index_sequence<MetalFamilyModels>());
+
+// A model outside the family's eight plays as its first model, which takes
+// every default path of the family.
+template <MetalFamily family, int32_t first>
+void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    const int32_t row = voice->metal.model - first;
+    const bool known = row >= 0 && row < MetalFamilyModels;
+    FamilyRenderers<family, first>[known ? row : 0](kit, voice, sample, side, count);
+}
+
 }  // namespace
 
 void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
@@ -385,13 +414,13 @@ void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* s
     }
     switch (voice->pad) {
         case CymbalPad:
-            return renderFamilySlice<MetalFamily::Cymbal>(kit, voice, sample, side, count);
+            return renderFamilySlice<MetalFamily::Cymbal, CymbalModelFirst>(kit, voice, sample, side, count);
         case ShakerPad:
-            return renderFamilySlice<MetalFamily::Shaker>(kit, voice, sample, side, count);
+            return renderFamilySlice<MetalFamily::Shaker, ShakerModelFirst>(kit, voice, sample, side, count);
         case OpenHatPad:
-            return renderFamilySlice<MetalFamily::OpenHat>(kit, voice, sample, side, count);
+            return renderFamilySlice<MetalFamily::OpenHat, HatModelFirst>(kit, voice, sample, side, count);
         default:
-            return renderFamilySlice<MetalFamily::ClosedHat>(kit, voice, sample, side, count);
+            return renderFamilySlice<MetalFamily::ClosedHat, HatModelFirst>(kit, voice, sample, side, count);
     }
 }
 
