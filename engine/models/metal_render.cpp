@@ -1,7 +1,8 @@
 // Metal renderer: a slice of a hat, shaker or cymbal voice. The noise, the
 // re-strikes, the partials and the tail are shared; each pad family mixes
-// them its own way. The family is chosen once per slice, and the voice's
-// words are held in locals over the slice and stored back at its end.
+// them its own way. The family and its model are chosen once per slice, and
+// the voice's words are held in locals over the slice and stored back at its
+// end.
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -401,9 +402,9 @@ constexpr std::array<MetalSliceRenderer, MetalFamilyModels> FamilyRenderers =
 // every default path of the family.
 template <MetalFamily family, int32_t first>
 void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    const int32_t row = voice->metal.model - first;
-    const bool known = row >= 0 && row < MetalFamilyModels;
-    FamilyRenderers<family, first>[known ? row : 0](kit, voice, sample, side, count);
+    const int32_t model = voice->metal.model;
+    const bool known = model >= first && model < first + MetalFamilyModels;
+    FamilyRenderers<family, first>[known ? model - first : 0](kit, voice, sample, side, count);
 }
 
 }  // namespace

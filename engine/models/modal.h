@@ -13,8 +13,9 @@
 
 #include <cstdint>
 
+#include "engine/data/modal_tables.h"
+
 struct KitState;
-struct ModalEntry;
 struct Voice;
 
 constexpr int32_t ModalDelayLineSize = 112;
@@ -79,6 +80,12 @@ struct ModalScalars {
 struct ModalRegion : ModalScalars {
     float delayLine[ModalDelayLineSize];
 };
+
+// Models 11 and 16 alternate the polarity of their strikes and jitter their
+// heights and gaps strongly.
+constexpr bool isModalRattleModel(int32_t model) {
+    return model == ModalRattleModel || model == ModalRollModel;
+}
 
 // Whether a recipe names a model and a pattern that exist (model 1..16,
 // pattern 0..6); setupModal declines every other entry.
