@@ -78,7 +78,7 @@ void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* s
         case VoiceModel::SampledKick:
             return renderSampledKickSlice(kit, voice, sample, side, count);
         case VoiceModel::SnareClap:
-            return renderSliceOf<renderSnareClap>(kit, voice, sample, side, count);
+            return renderSnareClapSlice(kit, voice, sample, side, count);
         case VoiceModel::Metal:
             return renderSliceOf<renderMetal>(kit, voice, sample, side, count);
         case VoiceModel::TunedTom:
