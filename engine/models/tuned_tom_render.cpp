@@ -1,7 +1,7 @@
-// TunedTom per-sample renderer: noise filters, the model's body and shell
-// mix (or the shell resonators of models 16 and 17), re-strikes, the
-// beater, the style colouring, the crush stage, then the envelope and
-// phase advance. Envelopes are read before this sample's decay.
+// TunedTom renderer, a slice at a time. Every sample: noise filters, the
+// model's body and shell mix (or the shell resonators of models 16 and 17),
+// re-strikes, the beater, the style colouring, the crush stage, then the
+// envelope and phase advance. Envelopes are read before this sample's decay.
 #include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
