@@ -2,6 +2,8 @@
 // model's body and shell mix (or the shell resonators of models 16 and 17),
 // re-strikes, the beater, the style colouring, the crush stage, then the
 // envelope and phase advance. Envelopes are read before this sample's decay.
+#include <utility>
+
 #include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -93,7 +95,8 @@ void flush(float* value) {
     }
 }
 
-// Body B and shell H of models 1..15.
+// Body B and shell H of models 1..15 (any other model byte mixes nothing).
+template <int model>
 [[gnu::always_inline]] inline void mixModel(const float* sine, TomVoice& voice, const TomSample& s, float* body,
                                             float* shell) {
     TunedTomRegion& tt = voice.tt;
@@ -103,7 +106,7 @@ void flush(float* value) {
     const float env1 = voice.envelopeLevel[1];
     float B = 0.0f;
     float H = 0.0f;
-    switch (tt.model) {
+    switch (model) {
         case 1:
             B = b0 + 0.19f * s1 * e0 * (1.0f - 0.85f * e3);
             H = (0.34f * s2 + 0.19f * s3) * E1 + 0.2f * s4 * E2;
@@ -201,6 +204,7 @@ void flush(float* value) {
 
 // Body B and shell H of models 16 and 17: the fundamental and partials plus
 // two damped resonators at fixed shell frequencies.
+template <int model>
 [[gnu::always_inline]] inline void mixShell(const float* sine, TomVoice& voice, const TomSample& s, float* body,
                                             float* shell) {
     TunedTomRegion& tt = voice.tt;
@@ -245,7 +249,7 @@ void flush(float* value) {
               (0.11f * s.fundamentalOctave +
                0.74f * modulatedFundamental(sine, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
     float H = (0.15f * s.partial3 + 0.1f * s.partial4) * E2 + E1 * (0.19f * s.partial2 + mB * s.partial1);
-    if (tt.model == TomRisingShellModel) {
+    if (model == TomRisingShellModel) {
         B += 0.14f * s.fundamental * e0 * tt.rise * (1.0f - e3);
     } else {
         H += 0.27f * (s.fundamental * s.partial2 + 0.6f * s.partial3) * E1 * tt.snapWeight;
@@ -334,7 +338,7 @@ void flush(float* value) {
 }
 
 // Sample-and-hold crush of model 11 and style 5.
-[[gnu::always_inline]] inline float applyCrush(TunedTomRegion& tt, float y) {
+[[gnu::always_inline]] inline float applyCrush(TunedTomRegion& tt, bool crushModel, float y) {
     const float a = tt.styleAmount;
     if (tt.crushLeft < 1) {
         const float q = 104.0f - 78.0f * a;
@@ -343,11 +347,13 @@ void flush(float* value) {
         tt.crushLeft = tt.crushHold;
     }
     tt.crushLeft -= 1;
-    const float m = tt.model == TomCrushModel ? 0.3f * a + 0.53f : 0.74f * a;
+    const float m = crushModel ? 0.3f * a + 0.53f : 0.74f * a;
     return y + m * (tt.crushHeld - y);
 }
 
-// One sample of the voice, scaled by its attack ramp and chokeGain.
+// One sample of the voice, scaled by its attack ramp and chokeGain. The
+// model is chosen at compile time, so its mix is the only one in the loop.
+template <int model>
 [[gnu::always_inline]] inline float stepTunedTom(const float* sine, TomVoice& voice) {
     TunedTomRegion& tt = voice.tt;
 
@@ -376,10 +382,10 @@ void flush(float* value) {
     // Body and shell.
     float B;
     float H;
-    if (tomHasShell(tt.model)) {
-        mixShell(sine, voice, s, &B, &H);
+    if (tomHasShell(model)) {
+        mixShell<model>(sine, voice, s, &B, &H);
     } else {
-        mixModel(sine, voice, s, &B, &H);
+        mixModel<model>(sine, voice, s, &B, &H);
     }
 
     // Re-strike.
@@ -401,8 +407,8 @@ void flush(float* value) {
 
     // Colouring and crush.
     y = applyStyle(voice, s, y);
-    if (tt.model == TomCrushModel || tt.style == TomStyleCrush) {
-        y = applyCrush(tt, y);
+    if (model == TomCrushModel || tt.style == TomStyleCrush) {
+        y = applyCrush(tt, model == TomCrushModel, y);
     }
 
     // Advance envelopes and phases; the sweep follows e3 before its decay.
@@ -434,17 +440,35 @@ void flush(float* value) {
     return out;
 }
 
-}  // namespace
-
-void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+template <int model>
+void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     const float* sine = kit->sineTable;
     const float sideValue = voice->side;  // a tom has no width
     TomVoice v = loadTomVoice(voice);
     for (int32_t k = 0; k < count; ++k) {
-        sample[k] = stepTunedTom(sine, v);
+        sample[k] = stepTunedTom<model>(sine, v);
         side[k] = sideValue;
     }
     storeTomVoice(v, voice);
+}
+
+using ModelSlice = void (*)(const KitState*, Voice*, float*, float*, int32_t);
+
+// One slice renderer per model byte 0..TomModelLast; 0 stands for any byte
+// outside the table and mixes no body or shell.
+template <int... models>
+constexpr ModelSlice ModelSlices[] = {&renderModelSlice<models>...};
+
+template <int... models>
+ModelSlice modelSliceOf(int model, std::integer_sequence<int, models...>) {
+    return ModelSlices<models...>[model <= TomModelLast ? model : 0];
+}
+
+}  // namespace
+
+void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    const ModelSlice render = modelSliceOf(voice->tunedTom.model, std::make_integer_sequence<int, TomModelLast + 1>());
+    render(kit, voice, sample, side, count);
 }
 
 float renderTunedTom(const KitState* kit, Voice* voice) {
