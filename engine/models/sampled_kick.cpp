@@ -343,8 +343,8 @@ void storeKickVoice(const KickVoice& v, Voice* voice) {
     voice->envelopeLevel[1] = v.envelopeLevel[1];
 }
 
-// One sample of the voice.
-[[gnu::always_inline]] inline float stepSampledKick(KickVoice& voice) {
+// One sample of the voice; driveRest is the drive's output at silence.
+[[gnu::always_inline]] inline float stepSampledKick(KickVoice& voice, float driveRest) {
     SampledKickRegion* kick = &voice.kick;
     const int32_t p = voice.position;
 
@@ -393,7 +393,7 @@ void storeKickVoice(const KickVoice& v, Voice* voice) {
 
     // Asymmetric drive, offset so that silence stays silence; it relaxes
     // towards driveFloor of its amount after the attack.
-    const float q = saturate(kick->kickDrive * (s + kick->driveBias)) - saturate(kick->kickDrive * kick->driveBias);
+    const float q = saturate(kick->kickDrive * (s + kick->driveBias)) - driveRest;
     const float amount = kick->driveAmount * (kick->driveFloor + (1.0f - kick->driveFloor) * kick->driveEnv);
     kick->driveEnv *= kick->driveEnvDecay;
     const float out = s + amount * (q - s);
@@ -419,8 +419,10 @@ void renderSampledKickSlice(const KitState* kit, Voice* voice, float* sample, fl
     (void)kit;
     const float sideValue = voice->side;  // a kick has no width
     KickVoice v = loadKickVoice(voice);
+    // The drive and its bias stay as they are over the slice.
+    const float driveRest = saturate(v.kick.kickDrive * v.kick.driveBias);
     for (int32_t k = 0; k < count; ++k) {
-        sample[k] = stepSampledKick(v);
+        sample[k] = stepSampledKick(v, driveRest);
         side[k] = sideValue;
     }
     storeKickVoice(v, voice);
