@@ -441,7 +441,7 @@ template <int model>
 }
 
 template <int model>
-void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+void renderTomModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     const float* sine = kit->sineTable;
     const float sideValue = voice->side;  // a tom has no width
     TomVoice v = loadTomVoice(voice);
@@ -457,7 +457,7 @@ using ModelSlice = void (*)(const KitState*, Voice*, float*, float*, int32_t);
 // One slice renderer per model byte 0..TomModelLast; 0 stands for any byte
 // outside the table and mixes no body or shell.
 template <int... models>
-constexpr ModelSlice ModelSlices[] = {&renderModelSlice<models>...};
+constexpr ModelSlice ModelSlices[] = {&renderTomModelSlice<models>...};
 
 template <int... models>
 ModelSlice modelSliceOf(int model, std::integer_sequence<int, models...>) {
