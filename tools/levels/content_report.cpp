@@ -5,12 +5,15 @@
 //   content_report [PLUGIN] [--programs LIST] [--threads N] [--machine]
 //
 // PLUGIN defaults to dist/native/KestruneTessaly.so. LIST is comma-separated
-// programs or ranges ("84-119,3"). --machine prints one line per pad and per
-// groove for the level fit (tools/content/pad_levels.py):
-//   pad PROGRAM PAD DESIGN CATEGORY LUFS GAIN_DB TRIM_DB
-//   groove PROGRAM DESIGN LUFS TRIM_DB
-// where GAIN_DB and TRIM_DB are the pad gain and output trim the design
-// played the hit with.
+// programs or ranges ("84-119,3"). --machine prints, for the kit level fit
+// (tools/content/pad_levels.py), one line per pad and per groove:
+//   pad PROGRAM PAD DESIGN CLASS SOUND_LUFS GAIN_DB
+//   groove PROGRAM DESIGN SOUND_LUFS
+// CLASS is kick, snare, clap, closed-hat, open-hat, cymbal, tom or other;
+// SOUND_LUFS is the loudness with the design's output trim (and, for a pad,
+// its pad gain GAIN_DB) taken out, so the figures describe the sounds
+// rather than the levels they were measured at; a groove is measured with
+// the pad gains its pads' lines give.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +66,34 @@ std::string twinList(const ContentMeasurement& m, const PadHit& h) {
     return s.empty() ? "-" : s;
 }
 
+const char* levelClassOf(const PadHit& h) {
+    switch (reKickClassOf(h)) {
+        case ReKickSnare:
+            return "snare";
+        case ReKickClap:
+            return "clap";
+        case ReKickClosedHat:
+            return "closed-hat";
+        case ReKickOpenHat:
+            return "open-hat";
+        case ReKickCymbal:
+            return "cymbal";
+        default:
+            break;
+    }
+    if (h.category == CategoryKick) return "kick";
+    if (h.category == CategoryToms) return "tom";
+    return "other";
+}
+
 void printMachine(const ContentMeasurement& m) {
     for (const PadHit& h : m.hits) {
-        std::printf("pad %d %d %d %d %.3f %.3f %.3f\n", h.program, h.pad, h.design, h.category, h.lufs, h.padGainDb,
-                    designOutputTrimDb(h.design));
+        std::printf("pad %d %d %d %s %.3f %.3f\n", h.program, h.pad, h.design, levelClassOf(h),
+                    h.lufs - h.padGainDb - designOutputTrimDb(h.design), h.padGainDb);
     }
     for (const ProgramGroove& g : m.grooves) {
         const int design = static_cast<int>(ProgramKitDesign[g.program]);
-        std::printf("groove %d %d %.3f %.3f\n", g.program, design, g.lufs, designOutputTrimDb(design));
+        std::printf("groove %d %d %.3f\n", g.program, design, g.lufs - designOutputTrimDb(design));
     }
 }
 
