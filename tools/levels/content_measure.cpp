@@ -153,6 +153,14 @@ double integratedLoudness(const float* left, const float* right, std::size_t fra
     return lufsOf(gatedMean(lufsOf(absolute) - 10.0));
 }
 
+double weightedEnergyDb(const float* left, const float* right, std::size_t frames, double rate) {
+    double sum = 0.0;
+    for (const float* channel : {left, right}) {
+        for (double p : weightedPower(channel, frames, rate)) sum += p;
+    }
+    return sum > 0.0 ? 10.0 * std::log10(sum / rate) : SilentLufs;
+}
+
 Envelope envelopeOf(const float* mono, std::size_t frames, double rate) {
     Envelope env;
     const std::size_t window = static_cast<std::size_t>(std::lround(EnvelopeWindowSeconds * rate));

@@ -18,6 +18,11 @@ namespace ktlevels {
 constexpr double SilentLufs = -200.0;
 double integratedLoudness(const float* left, const float* right, std::size_t frames, double rate);
 
+// The K-weighted energy of a stereo signal, ungated, in dB (the sum over
+// both channels of the squared weighted samples, per second of the rate):
+// what a sound adds to the loudness of a longer passage it plays in.
+double weightedEnergyDb(const float* left, const float* right, std::size_t frames, double rate);
+
 // RMS of the signal in consecutive 5 ms windows, in dB re the loudest window
 // (a silent window reads FloorDb). peakWindow is that loudest window.
 constexpr double EnvelopeWindowSeconds = 0.005;

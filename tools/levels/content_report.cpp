@@ -7,12 +7,13 @@
 // PLUGIN defaults to dist/native/KestruneTessaly.so. LIST is comma-separated
 // programs or ranges ("84-119,3"). --machine prints, for the kit level fit
 // (tools/content/pad_levels.py), one line per pad and per groove:
-//   pad PROGRAM PAD DESIGN CLASS SOUND_LUFS GAIN_DB
+//   pad PROGRAM PAD DESIGN CLASS SOUND_LUFS GAIN_DB SOUND_ENERGY_DB
 //   groove PROGRAM DESIGN SOUND_LUFS
 // CLASS is kick, snare, clap, closed-hat, open-hat, cymbal, tom or other;
 // SOUND_LUFS is the loudness with the design's output trim (and, for a pad,
 // its pad gain GAIN_DB) taken out, so the figures describe the sounds
-// rather than the levels they were measured at; a groove is measured with
+// rather than the levels they were measured at; SOUND_ENERGY_DB is the
+// hit's ungated K-weighted energy, likewise; a groove is measured with
 // the pad gains its pads' lines give.
 #include <cmath>
 #include <cstdio>
@@ -88,8 +89,9 @@ const char* levelClassOf(const PadHit& h) {
 
 void printMachine(const ContentMeasurement& m) {
     for (const PadHit& h : m.hits) {
-        std::printf("pad %d %d %d %s %.3f %.3f\n", h.program, h.pad, h.design, levelClassOf(h),
-                    h.lufs - h.padGainDb - designOutputTrimDb(h.design), h.padGainDb);
+        const double level = h.padGainDb + designOutputTrimDb(h.design);
+        std::printf("pad %d %d %d %s %.3f %.3f %.3f\n", h.program, h.pad, h.design, levelClassOf(h), h.lufs - level,
+                    h.padGainDb, h.energyDb - level);
     }
     for (const ProgramGroove& g : m.grooves) {
         const int design = static_cast<int>(ProgramKitDesign[g.program]);
