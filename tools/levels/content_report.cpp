@@ -101,11 +101,11 @@ void printMachine(const ContentMeasurement& m) {
 
 void printReport(const ContentMeasurement& m) {
     std::printf(
-        "# pads: program pad faction category name | LUFS, re kick | T60 s | cliff (time) | low share | "
-        "twins (program:pad)\n");
+        "# pads: program pad faction category name | LUFS, re kick | T60 s | cliff (time, * a gated model) | "
+        "low share | twins (program:pad)\n");
     for (const PadHit& h : m.hits) {
         char cliff[32] = "no";
-        if (h.cliff.found) std::snprintf(cliff, sizeof cliff, "yes@%.3f", h.cliff.seconds);
+        if (h.cliff.found) std::snprintf(cliff, sizeof cliff, "yes@%.3f%s", h.cliff.seconds, h.gated ? "*" : "");
         std::printf("%3d %2d %2d %-10s %-18s | %6.1f %+6.1f | %5.2f | %-9s | %3.0f%% | %s\n", h.program, h.pad,
                     h.faction, CategoryNames[h.category], h.name.c_str(), h.lufs, h.lufsReKick, h.t60, cliff,
                     100.0 * h.lowShare, twinList(m, h).c_str());
