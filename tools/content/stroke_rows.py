@@ -36,8 +36,10 @@ FACTION_LEAN = [
 ]
 
 # Single-stroke and multi-stroke articulations each slot may take.
-SINGLE = {0: (0, 1, 2, 9), 1: (0, 1, 2, 6), 2: (0, 1, 2, 9), 3: (1, 2), 4: (0, 1, 2), 5: (0, 1, 2, 9),
-          6: (0, 1, 2, 6), 7: (0, 1, 2, 9)}
+# The open hat, the rim, the percussion and the shaker keep their whole body
+# (no shortened body, no early gate), so that they ring out.
+SINGLE = {0: (0, 1, 2, 9), 1: (0, 1, 2, 6), 2: (0, 1, 9), 3: (1, 2), 4: (0, 1), 5: (0, 1, 9), 6: (0, 1),
+          7: (0, 1, 2, 9)}
 MULTI = {0: (3, 4, 5, 8), 1: (5, 7), 2: (5,), 3: (3, 5, 7, 8), 4: (3, 5, 8), 5: (3, 4, 7), 6: (5, 7), 7: (5,)}
 
 
@@ -104,8 +106,7 @@ def _pools(design):
 def _articulations(design, slot, plate):
     if plate:
         return PLATE_SINGLE, PLATE_MULTI
-    single = tuple(a for a in SINGLE[slot] if a != 6 or slot == 1)
-    return single, MULTI[slot]
+    return SINGLE[slot], MULTI[slot]
 
 
 def all_rows():

@@ -439,9 +439,9 @@ RING_DOWN = {
 # Loudness of each kind's clip (K-weighted mean square over 400 ms, dB re
 # full scale), where a recorded library would put it against its kicks.
 LOUDNESS = {
-    bank.SNARE: -16.0, bank.RIM: -20.0, bank.SHAKER: -19.0, bank.CLOSED_HAT: -20.0, bank.OPEN_HAT: -13.0,
-    bank.CLAP: -15.0, bank.PERC: -18.0, bank.ROOM: -20.0, bank.CRASH: -12.0, bank.SWELL: -12.0, bank.RIDE: -13.0,
-    bank.CHINA: -12.0, bank.SPLASH: -13.0,
+    bank.SNARE: -15.0, bank.RIM: -20.0, bank.SHAKER: -19.0, bank.CLOSED_HAT: -17.0, bank.OPEN_HAT: -13.0,
+    bank.CLAP: -16.0, bank.PERC: -19.0, bank.ROOM: -20.0, bank.CRASH: -11.0, bank.SWELL: -11.0, bank.RIDE: -12.0,
+    bank.CHINA: -11.0, bank.SPLASH: -12.0,
 }
 CEILING = 0.85  # highest peak of a clip, re full scale (the coder may overshoot it a little)
 
@@ -535,6 +535,51 @@ def cliffs(x, fs, start_db=-30.0, fall_db=40.0):
     return found
 
 
+# How far the voice's own body envelope pulls a clip down by its end at the
+# default decay, in dB (the recipes keep the shortened body off the short
+# kinds).
+BODY_FALL_DB = 10.0
+
+
+def with_body_fall(x):
+    n = len(x)
+    scale = -BODY_FALL_DB / 20.0 * LN10 / float(max(n - 1, 1))
+    return [v * det_exp(scale * k) for k, v in enumerate(x)]
+
+
+def follow_curve(x, fs, depth_db):
+    """Gives a short clip a set ring-down: from its loudest window it falls
+    evenly to 33 dB below it 65 ms before its end, then on to depth_db, the
+    fine structure of the sound kept."""
+    n = len(x)
+    w = max(int(0.005 * fs), 1)
+    rms = []
+    for i in range(0, n, w):
+        seg = x[i:i + w]
+        rms.append(max((sum(v * v for v in seg) / len(seg)) ** 0.5, 1e-12))
+    top = max(rms)
+    start = (rms.index(top) + 0.5) * w
+    knee = n - 1 - 0.065 * fs
+    assert knee > start + 0.02 * fs, "clip too short for its ring-down"
+    out = []
+    for k in range(n):
+        if k <= start:
+            out.append(x[k])
+            continue
+        db = -33.0 * (k - start) / (knee - start) if k <= knee else -33.0 - (depth_db - 33.0) * (k - knee) / (n - 1 - knee)
+        pos = k / float(w) - 0.5
+        i = min(max(int(math.floor(pos)), 0), len(rms) - 1)
+        j = min(i + 1, len(rms) - 1)
+        f = min(max(pos - i, 0.0), 1.0)
+        level = rms[i] + f * (rms[j] - rms[i])
+        gain = min(db_to_gain(db) * top / level, db_to_gain(30.0))
+        out.append(x[k] * gain)
+    fade = max(n // 100, 1)
+    for k in range(n - fade, n):
+        out[k] *= (n - 1 - k) / float(fade)
+    return out
+
+
 def shaped(x, fs, kind):
     """The clip rung down over its length and brought to its loudness: the
     curve of its kind, made more concave (an earlier fall, a longer quiet
@@ -549,13 +594,14 @@ def shaped(x, fs, kind):
         y = level_to(ring_down(list(x), depth, power), fs, LOUDNESS[kind])
         if kind == bank.CLOSED_HAT:
             return y
-        found = cliffs(y, fs, -31.0, 38.0)
+        found = cliffs(with_body_fall(y), fs, -31.0, 38.0)
         if best is None or found < best[0]:
             best = (found, y)
         if found == 0:
-            break
+            return y
         power *= 0.8
-    return best[1]
+    y = level_to(follow_curve(x, fs, RING_DOWN[kind][0]), fs, LOUDNESS[kind])
+    return y if cliffs(with_body_fall(y), fs, -31.0, 38.0) < best[0] else best[1]
 
 
 def level_to(x, fs, target_db):
