@@ -69,6 +69,10 @@ PLATE_COUNTS = {CRASH: MAX_COUNT, SWELL: MAX_COUNT, RIDE: MAX_COUNT, CHINA: 9000
 # Length range of the short kinds, in seconds: long enough for their quiet
 # tails to ring out.
 SHORT_SECONDS = {RIM: (0.12, 0.135), SHAKER: (0.12, 0.145), CLOSED_HAT: (0.05, 0.08), PERC: (0.11, 0.14)}
+# Short clips that the fixed recipe plays with a shortened body, which need
+# more room to ring out, and how much more.
+ROOMY_ROWS = (11, 20, 26, 27)
+ROOMY_SHORT = 1.3
 # Nominal length range of the other kinds, scaled to fill the bank.
 SECONDS = {SNARE: (0.22, 0.3), OPEN_HAT: (0.34, 0.42), CLAP: (0.22, 0.3)}
 
@@ -91,7 +95,8 @@ def _counts():
     for row, (kind, rate) in enumerate(CLIPS):
         if row not in counts and kind in SHORT_SECONDS:
             lo, hi = SHORT_SECONDS[kind]
-            counts[row] = 2 * int(rng.uniform(lo, hi) * rate / 2.0 + 0.5)
+            room = ROOMY_SHORT if row in ROOMY_ROWS else 1.0
+            counts[row] = 2 * int(rng.uniform(lo, hi) * room * rate / 2.0 + 0.5)
     for row, (kind, rate) in enumerate(CLIPS):
         if row not in counts:
             lo, hi = SECONDS[kind]

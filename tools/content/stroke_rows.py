@@ -150,6 +150,20 @@ def all_rows():
     return [rows[FIRST_DESIGN + j] for j in range(DESIGN_COUNT)]
 
 
+SHORT_BODY = 2  # the articulation that shortens the body
+
+
+_SHORT_BODY_CLIPS = []
+
+
+def short_body_clips():
+    """Clips some recipe plays with the shortened body."""
+    if not _SHORT_BODY_CLIPS:
+        _SHORT_BODY_CLIPS.append({clip for design_rows in all_rows() for a, b, art in design_rows
+                                  if art == SHORT_BODY for clip in (a, b)})
+    return _SHORT_BODY_CLIPS[0]
+
+
 def design_timing(design):
     if design in FIXED_TIMING:
         return FIXED_TIMING[design]

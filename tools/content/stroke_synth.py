@@ -10,6 +10,7 @@ import math
 
 from content import common
 from content import stroke_bank as bank
+from content import stroke_rows as rows
 from content.kick_synth import det_exp, det_ln
 
 PI = math.pi
@@ -439,7 +440,7 @@ RING_DOWN = {
 # Loudness of each kind's clip (K-weighted mean square over 400 ms, dB re
 # full scale), where a recorded library would put it against its kicks.
 LOUDNESS = {
-    bank.SNARE: -15.0, bank.RIM: -20.0, bank.SHAKER: -19.0, bank.CLOSED_HAT: -17.0, bank.OPEN_HAT: -13.0,
+    bank.SNARE: -14.0, bank.RIM: -20.0, bank.SHAKER: -19.0, bank.CLOSED_HAT: -17.0, bank.OPEN_HAT: -13.0,
     bank.CLAP: -16.0, bank.PERC: -19.0, bank.ROOM: -20.0, bank.CRASH: -11.0, bank.SWELL: -11.0, bank.RIDE: -12.0,
     bank.CHINA: -11.0, bank.SPLASH: -12.0,
 }
@@ -536,14 +537,15 @@ def cliffs(x, fs, start_db=-30.0, fall_db=40.0):
 
 
 # How far the voice's own body envelope pulls a clip down by its end at the
-# default decay, in dB (the recipes keep the shortened body off the short
-# kinds).
+# default decay, in dB: the full body, and the shortened one (articulation
+# 2, which the recipes give the short kinds only in the fixed design).
 BODY_FALL_DB = 10.0
+SHORT_BODY_FALL_DB = 21.0
 
 
-def with_body_fall(x):
+def with_body_fall(x, fall_db):
     n = len(x)
-    scale = -BODY_FALL_DB / 20.0 * LN10 / float(max(n - 1, 1))
+    scale = -fall_db / 20.0 * LN10 / float(max(n - 1, 1))
     return [v * det_exp(scale * k) for k, v in enumerate(x)]
 
 
@@ -580,7 +582,7 @@ def follow_curve(x, fs, depth_db):
     return out
 
 
-def shaped(x, fs, kind):
+def shaped(x, fs, kind, body_fall_db=BODY_FALL_DB):
     """The clip rung down over its length and brought to its loudness: the
     curve of its kind, made more concave (an earlier fall, a longer quiet
     tail) where the sound would otherwise stop short; a margin is kept for
@@ -594,14 +596,14 @@ def shaped(x, fs, kind):
         y = level_to(ring_down(list(x), depth, power), fs, LOUDNESS[kind])
         if kind == bank.CLOSED_HAT:
             return y
-        found = cliffs(with_body_fall(y), fs, -31.0, 38.0)
+        found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, 38.0)
         if best is None or found < best[0]:
             best = (found, y)
         if found == 0:
             return y
         power *= 0.8
     y = level_to(follow_curve(x, fs, RING_DOWN[kind][0]), fs, LOUDNESS[kind])
-    return y if cliffs(with_body_fall(y), fs, -31.0, 38.0) < best[0] else best[1]
+    return y if cliffs(with_body_fall(y, body_fall_db), fs, -31.0, 38.0) < best[0] else best[1]
 
 
 def level_to(x, fs, target_db):
@@ -640,7 +642,8 @@ def render_clip(row, count):
     """16-bit target samples of one clip: rung down to silence over its
     length and brought to its kind's loudness."""
     x, fs, kind = raw_clip(row, count)
-    x = shaped(x, fs, kind)
+    fall = SHORT_BODY_FALL_DB if row in rows.short_body_clips() else BODY_FALL_DB
+    x = shaped(x, fs, kind, fall)
     return [int(math.floor(v * 32767.0 + 0.5)) for v in x]
 
 
