@@ -1,6 +1,8 @@
 """TomRows: the recipes of the four tuned toms (pads 13, 5, 14, 6) of every
 program design."""
 
+import math
+
 import common
 from model_character import Character, around, clamp, favour, lerp, span_range, weighted
 
@@ -95,10 +97,54 @@ def _row(design):
     }
 
 
+# The sampled kits play their toms from the hand-percussion rows: their tom
+# rows are filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# How far a kit's toms may move, all together, to find notes of their own.
+NOTE_SHIFTS = (0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5)
+ALL_MODELS = list(range(1, 18))
+
+
+def _keep_toms_apart(rows):
+    """A tom is a pitched drum: two kits whose toms share a model at the same
+    note sound alike. Each sounding kit in turn moves its four toms together
+    by the fewest semitones that find notes no earlier kit plays with the same
+    model, then gives any tom still alike another of its faction's models."""
+    def key(row, tom, note=None, model=None):
+        # Toms whose decays differ by a quarter or more are told apart by ear.
+        return (row["note"][tom] if note is None else note,
+                row["model"][tom] if model is None else model,
+                round(math.log(row["decayMs"][tom]) / math.log(1.25)))
+
+    taken = {key(DESIGN0, tom) for tom in range(4)}
+    for design in sorted(rows):
+        if design >= FIRST_SAMPLED_DESIGN:
+            continue
+        row = rows[design]
+        best = None
+        for shift in NOTE_SHIFTS:
+            notes = [n + shift for n in row["note"]]
+            if notes[0] < NOTE_RANGE[0] or notes[3] > NOTE_RANGE[1]:
+                continue
+            clashes = sum(key(row, tom, note=notes[tom]) in taken for tom in range(4))
+            if best is None or clashes < best[0]:
+                best = (clashes, notes)
+        row["note"] = best[1]
+        for tom in range(4):
+            if key(row, tom) in taken:
+                faction = FACTION_MODELS[common.faction_of_design(design)]
+                models = faction + [m for m in ALL_MODELS if m not in faction]
+                free = [m for m in models if key(row, tom, model=m) not in taken]
+                if free:
+                    row["model"][tom] = free[0]
+            taken.add(key(row, tom))
+
+
 def tom_rows():
     """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
+    _keep_toms_apart(generated)
     span_range([(r["note"], 0) for r in generated.values()], NOTE_RANGE[0], None)
     span_range([(r["note"], 3) for r in generated.values()], None, NOTE_RANGE[1])
     span_range([(r["decayMs"], k) for r in generated.values() for k in range(4)], *DECAY_RANGE)
