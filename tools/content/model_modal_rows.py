@@ -135,10 +135,46 @@ def _row(design):
     return entries
 
 
+# The sampled kits play pads 7, 9, 10 and 15 from recordings and hand
+# percussion: their modal rows are filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# Two bars or blocks of one model within this ratio of pitch, and of decays
+# within the other, sound alike.
+RIM_PITCH_APART = 1.03
+RIM_DECAY_APART = 1.25
+
+
+def _alike(a, b):
+    def near(x, y, ratio):
+        return max(x, y) < ratio * min(x, y)
+    return (a["model"] == b["model"] and near(a["baseHz"], b["baseHz"], RIM_PITCH_APART) and
+            near(a["decayMs"], b["decayMs"], RIM_DECAY_APART))
+
+
+def _keep_rims_apart(rows):
+    """A rim click is short and plain, so two kits whose rims share a model
+    at nearly one pitch and decay sound the same: each sounding kit in turn
+    raises (or, at the top of the range, lowers) its rim until it stands
+    apart."""
+    rims = [DESIGN0[0]]
+    for design in sorted(rows):
+        if design >= FIRST_SAMPLED_DESIGN:
+            continue
+        entry = rows[design][0]
+        if common.pad_category(common.KIT_DESIGN_PROGRAM[design], SLOT_PADS[0]) != common.RIM:
+            continue
+        lo, hi = RANGES["baseHz"]
+        for step in (RIM_PITCH_APART, 1.0 / RIM_PITCH_APART):
+            while (any(_alike(r, entry) for r in rims) and lo <= round(entry["baseHz"] * step) <= hi):
+                entry["baseHz"] = int(round(entry["baseHz"] * step))
+        rims.append(entry)
+
+
 def modal_rows():
     """Rows by design (four entries each): design 0 keeps its fixed reference rows, generated rows
     for the other program designs; the non-program designs have none."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
+    _keep_rims_apart(generated)
     entries = [e for row in generated.values() for e in row]
     for field, (lo, hi) in RANGES.items():
         span_range([(e, field) for e in entries], lo, hi)

@@ -59,17 +59,41 @@ def _gaps(rng, c):
     return gaps + [0] * (3 - len(gaps))
 
 
+# The sampled kits play pads 1 and 4 from their recordings: their rows are
+# filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# A snare cracks when its body sits above the low end: the oscillators of the
+# kits that sound these rows start above 200 Hz (drift and a soft hit lower
+# them by well under 2 %), and the low-toned model 15, whose second
+# oscillator rings at 0.73 of the base, is left to the toms.
+CRACKING_BASE_HZ = (210, 249)
+LOW_TONED_SNARE = 15
+
+
+def _snare_model(rng, design, faction):
+    models = FACTION_SNARES[faction]
+    if design < FIRST_SAMPLED_DESIGN:
+        models = [m for m in models if m != LOW_TONED_SNARE]
+    return favour(rng, models)
+
+
+def _base_hz(rng, c, design):
+    if design < FIRST_SAMPLED_DESIGN:
+        return around(rng, lerp(214, 245, c.pitch), 6, *CRACKING_BASE_HZ)
+    return around(rng, lerp(155, 245, c.pitch), 12, *RANGES["baseHz"])
+
+
 def _row(design):
     c = Character(design)
     faction = common.faction_of_design(design)
     rng = common.Rng("model_rows.snare_clap.%d" % design)
     r = RANGES
     return {
-        "snareModel": favour(rng, FACTION_SNARES[faction]),
+        "snareModel": _snare_model(rng, design, faction),
         "snareVariant": _variant(rng, c),
         "clapModel": favour(rng, FACTION_CLAPS[faction]),
         "clapVariant": _variant(rng, c),
-        "baseHz": around(rng, lerp(155, 245, c.pitch), 12, *r["baseHz"]),
+        "baseHz": _base_hz(rng, c, design),
         "bodyMs": around(rng, lerp(90, 290, c.length), 25, *r["bodyMs"]),
         "snareNoiseMs": around(rng, lerp(85, 370, 0.7 * c.length + 0.3 * (1.0 - c.snap)), 30,
                                *r["snareNoiseMs"]),
