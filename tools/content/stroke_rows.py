@@ -1,8 +1,9 @@
 """The stroke recipes of the special designs 168..203: per pad the two clips
 and the articulation, and the design's two timing percentages.
 
-Each stroke slot draws its clips from the kind of sound its pad plays;
-a design's faction character leans the articulation towards single strokes
+Each stroke slot draws its clips from the kind of sound its pad plays (a
+cymbal pad from the kind of plate its name asks for); a design's faction
+character leans the articulation towards single strokes
 or towards flams and drags, and sets the timings.
 """
 
@@ -103,7 +104,7 @@ def _pools(design):
     ]
 
 
-def _articulations(design, slot, plate):
+def _articulations(slot, plate):
     if plate:
         return PLATE_SINGLE, PLATE_MULTI
     return SINGLE[slot], MULTI[slot]
@@ -137,7 +138,7 @@ def all_rows():
             others = [c for c in second if c != a and (a, c) not in used_pairs[slot] and c not in taken]
             others = others or [c for c in second if c != a] or second
             b = rng.choice(others)
-            single, multi = _articulations(design, slot, plate)
+            single, multi = _articulations(slot, plate)
             articulation = rng.choice(multi if rng.uniform() < busy * 0.8 else single)
             if uses[slot].get(a, 0) > 0 and articulation not in MIXED:
                 articulation = rng.choice([x for x in single + multi if x in MIXED])

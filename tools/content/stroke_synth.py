@@ -558,7 +558,7 @@ def follow_curve(x, fs, depth_db):
     rms = []
     for i in range(0, n, w):
         seg = x[i:i + w]
-        rms.append(max((sum(v * v for v in seg) / len(seg)) ** 0.5, 1e-12))
+        rms.append(max(math.sqrt(sum(v * v for v in seg) / len(seg)), 1e-12))
     top = max(rms)
     start = (rms.index(top) + 0.5) * w
     knee = n - 1 - 0.065 * fs
@@ -606,6 +606,19 @@ def shaped(x, fs, kind, body_fall_db=BODY_FALL_DB):
     return y if cliffs(with_body_fall(y, body_fall_db), fs, -31.0, 38.0) < best[0] else best[1]
 
 
+KNEE = 0.5 * CEILING  # where the rounding off of the peaks begins
+
+
+def soft_knee(v):
+    """Unchanged up to the knee, then bending smoothly (slope 1 at the knee)
+    towards the ceiling, which it never reaches."""
+    a = abs(v)
+    if a <= KNEE:
+        return v
+    bent = KNEE + (CEILING - KNEE) * det_tanh((a - KNEE) / (CEILING - KNEE))
+    return bent if v > 0.0 else -bent
+
+
 def level_to(x, fs, target_db):
     """Brings the clip to its loudness; where that would pass the ceiling,
     the peaks are rounded off softly, as a mastered recording's are."""
@@ -615,12 +628,7 @@ def level_to(x, fs, target_db):
         gain = db_to_gain(target_db - loudness(y, fs))
         if abs(gain - 1.0) < 0.01:
             break
-        y = [v * gain for v in y]
-        peak = max(abs(v) for v in y)
-        if peak > CEILING:
-            knee = CEILING / det_tanh(peak / CEILING)
-            y = [knee * det_tanh(v / knee) if abs(v) > 0.5 * CEILING else v for v in y]
-            y = [v * (CEILING / max(abs(u) for u in y)) for v in y] if max(abs(u) for u in y) > CEILING else y
+        y = [soft_knee(v * gain) for v in y]
     return y
 
 
