@@ -3,6 +3,12 @@
 PcmKickRows (one pair of pad 0 / pad 8 records per program),
 KickVelocityLayers (designs 168..203) and KitDesignKickRow.
 
+Each faction's twelve kicks (two per kit) are laid out over the faction's
+pitch and decay ranges, and every recipe is auditioned (rendered from the
+committed sample bank by content/kick_audition.py) and redrawn while it
+sounds like another kick of its faction or, less strictly, of any kit. The
+auditions take a few minutes.
+
     python3 tools/gen_kick_rows.py           write the files
     python3 tools/gen_kick_rows.py --check   compare them, exit 1 on a difference
 """
@@ -45,11 +51,16 @@ TWIN_CORRELATION = 0.95
 TWIN_T60_SHARE = 0.2
 TWIN_T60_S = 0.03
 FACTION_MARGIN = 0.15
+KIT_MARGIN = 0.05
 # Attempts at a kick clear of every other; beyond them, only of its faction.
-ATTEMPTS = 24
+ATTEMPTS = 32
 MOST_ATTEMPTS = 80
-# A likeness inside a faction weighs as much as this many across factions.
+# A likeness inside a faction weighs as much as this many across factions,
+# a kick far louder or quieter than today's kicks as LEVEL_CLASH: the mean
+# square of its first half second, dry, within -18.5..-10.5 dB of full scale.
 FACTION_CLASH = 100
+LEVEL_POWER = (0.01412537544622754, 0.08912509381337455)
+LEVEL_CLASH = 10
 
 
 def make_layer(design, pad):
@@ -192,7 +203,8 @@ def make_kick(program, pad, cell, layer, faction_heard, all_heard, used):
                    splitHz=rng.randint(*profile["split"]), lowMix=low_mix, decayMs=decay)
         heard = Heard(render(rec, layer), sends(rec, pad))
         clashes = FACTION_CLASH * sum(1 for other in faction_heard if twins(heard, other, FACTION_MARGIN)) + \
-            sum(1 for other in all_heard if twins(heard, other, 0.0))
+            sum(1 for other in all_heard if twins(heard, other, KIT_MARGIN)) + \
+            (0 if LEVEL_POWER[0] <= heard.power <= LEVEL_POWER[1] else LEVEL_CLASH)
         if best is None or clashes < best[0]:
             best = (clashes, rec, heard)
         if best[0] == 0 or (attempt >= ATTEMPTS and best[0] < FACTION_CLASH):

@@ -24,6 +24,8 @@ LAG_S = 0.002
 ENVELOPE_S = 0.005
 FLOOR_DB = -60.0
 MEASURED_VELOCITY = 100.0 / 127.0
+# Rendered past the voice's end, for the bus's DC blocker to ring out.
+BUS_TAIL_S = 0.25
 # Default macros: drive, decay, metal, tune, snap (drift at its centre adds nothing).
 DRIVE, DECAY, METAL, SNAP = 0.35, 0.5, 0.35, 0.5
 
@@ -136,7 +138,8 @@ def _click_scale(layer):
 
 def render(rec, layer):
     """The dry kick of a recipe record (a dict of its fields) with its
-    velocity layer (or None), until its body and low recordings end."""
+    velocity layer (or None), until its body and low recordings end, and
+    the bus's DC blocker after it."""
     from content.kick_bank import root_hz
     v = MEASURED_VELOCITY
     model = MODELS[rec["kickModel"]]
@@ -212,6 +215,19 @@ def render(rec, layer):
             main_decay = min(main_decay, release[1])
         if p >= main_hold:
             main_env *= main_decay
+    return _bus_dc_blocker(out + [0.0] * int(BUS_TAIL_S * RATE))
+
+
+def _bus_dc_blocker(signal):
+    """The kit bus's DC blocker: it lets the offset of the asymmetric drive
+    die away slowly after the kick, which can set the kick's -60 dB time."""
+    pole = 1.0 - 37.699112 / RATE
+    previous_in = previous_out = 0.0
+    out = []
+    for y in signal:
+        previous_out = y - previous_in + pole * previous_out
+        previous_in = y
+        out.append(previous_out)
     return out
 
 
@@ -230,6 +246,8 @@ class Heard:
 
     def __init__(self, signal, reverb=False):
         self.reverb = reverb
+        body = signal[:int(WINDOW_S * RATE)]
+        self.power = sum(x * x for x in body) / (WINDOW_S * RATE)  # mean square of the first half second
         n = int(ENVELOPE_S * RATE)
         windows = [math.sqrt(sum(x * x for x in signal[i:i + n]) / n) for i in range(0, len(signal) - n + 1, n)]
         peak = max(windows)
@@ -245,6 +263,7 @@ class Heard:
         self.wave = [sum(padded[i * DECIMATE:(i + 1) * DECIMATE]) for i in range(span + 2 * self.lag)]
         self.core = self.wave[self.lag:self.lag + span]
         self.energy = sum(x * x for x in self.core)
+        self.shifted_energy = [sum(x * x for x in self.wave[lag:lag + span]) for lag in range(2 * self.lag + 1)]
 
 
 def same_decay(a, b, share, seconds):
@@ -259,7 +278,7 @@ def _shifted_correlation(a, b):
     best = -1.0
     for lag in range(2 * b.lag + 1):
         part = b.wave[lag:lag + span]
-        energy = sum(map(operator.mul, part, part))
+        energy = b.shifted_energy[lag]
         if energy > 0.0 and a.energy > 0.0:
             best = max(best, sum(map(operator.mul, a.core, part)) / math.sqrt(a.energy * energy))
     return best
