@@ -12,54 +12,19 @@ namespace {
 
 using namespace ktlevels;
 
-class ContentGoals : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        measured_ = measureContent(KT_PLUGIN_PATH, {}, 3, content_, error);
-        if (!measured_) error_ = error;
-        if (measured_) goals_ = evaluateGoals(content_);
-    }
-
-    // The goal's result, with every offender in the failure message.
-    static void expectMet(std::size_t index) {
-        ASSERT_TRUE(measured_) << error_;
-        ASSERT_LT(index, goals_.size());
-        const GoalResult& g = goals_[index];
+// One measurement (some 30 s) for all the goals; each goal fails on its own
+// with every offender listed.
+TEST(ContentGoals, FactoryContentMeetsItsGoalsHeavy) {
+    ContentMeasurement content;
+    std::string error;
+    ASSERT_TRUE(measureContent(KT_PLUGIN_PATH, {}, 3, content, error)) << error;
+    const std::vector<GoalResult> goals = evaluateGoals(content);
+    ASSERT_EQ(goals.size(), 5u);
+    for (const GoalResult& g : goals) {
         std::string list;
         for (const std::string& o : g.offenders) list += "\n  " + o;
         EXPECT_TRUE(g.met) << g.name << ": " << g.summary << list;
     }
-
-    static ContentMeasurement content_;
-    static std::vector<GoalResult> goals_;
-    static bool measured_;
-    static std::string error_;
-};
-
-ContentMeasurement ContentGoals::content_;
-std::vector<GoalResult> ContentGoals::goals_;
-bool ContentGoals::measured_ = false;
-std::string ContentGoals::error_;
-
-TEST_F(ContentGoals, GroovesWithin3DbOfTheMedianHeavy) {
-    expectMet(0);
-}
-
-TEST_F(ContentGoals, FactionsBalancedAgainstTheirKicksHeavy) {
-    expectMet(1);
-}
-
-TEST_F(ContentGoals, RingingSoundsDecaySmoothlyHeavy) {
-    expectMet(2);
-}
-
-TEST_F(ContentGoals, SoundsDistinctHeavy) {
-    expectMet(3);
-}
-
-TEST_F(ContentGoals, SnaresNotBoomingHeavy) {
-    expectMet(4);
 }
 
 }  // namespace

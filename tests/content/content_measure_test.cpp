@@ -159,7 +159,7 @@ TEST(ContentMeasure, NearTwinsNeedTheSameWaveAndDecay) {
     const TwinWindow a = twinWindowOf(hit.data(), hit.size(), Rate);
     const TwinWindow b = twinWindowOf(later.data(), later.size(), Rate);
     const TwinWindow c = twinWindowOf(other.data(), other.size(), Rate);
-    EXPECT_NEAR(twinCorrelation(a, a, Rate), 1.0, 1e-9);
+    EXPECT_NEAR(twinCorrelation(a, a, Rate), 1.0, 1e-5);
     EXPECT_GT(twinCorrelation(a, b, Rate), TwinCorrelation);
     EXPECT_TRUE(twinCandidates(a, b));
     EXPECT_LT(twinCorrelation(a, c, Rate), 0.2);

@@ -93,10 +93,11 @@ GoalResult smoothDecay(const ContentMeasurement& m) {
     GoalResult g;
     g.name = "G3 smooth decay";
     int all = 0, sampled = 0, excused = 0;
-    std::vector<double> t60Synth, t60Sampled;
+    std::vector<double> t60[2][2];  // [cymbal, open hat][factions 0..13, 14..19]
     for (const PadHit& h : m.hits) {
-        const bool ringing = h.category == CategoryCymbals || h.openHat;
-        if (ringing) (h.faction < FactionsBuiltFromRecipes ? t60Synth : t60Sampled).push_back(h.t60);
+        const int group = h.faction < FactionsBuiltFromRecipes ? 0 : 1;
+        if (h.category == CategoryCymbals) t60[0][group].push_back(h.t60);
+        if (h.openHat) t60[1][group].push_back(h.t60);
         if (!h.cliff.found) continue;
         ++all;
         if (h.closedHat || h.gated) {
@@ -110,8 +111,9 @@ GoalResult smoothDecay(const ContentMeasurement& m) {
     g.met = g.offenders.empty();
     g.summary = format(
         "%d pads with a cliff, %d of them closed hats or gated models; %zu offenders (%d in factions "
-        "14..19); median T60 of cymbals and open hats %.2f s (factions 0..13), %.2f s (14..19)",
-        all, excused, g.offenders.size(), sampled, median(t60Synth), median(t60Sampled));
+        "14..19); median T60 of cymbals %.2f s (factions 0..13), %.2f s (14..19), of open hats %.2f s, %.2f s",
+        all, excused, g.offenders.size(), sampled, median(t60[0][0]), median(t60[0][1]), median(t60[1][0]),
+        median(t60[1][1]));
     return g;
 }
 

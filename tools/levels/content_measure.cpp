@@ -153,6 +153,14 @@ double integratedLoudness(const float* left, const float* right, std::size_t fra
     return lufsOf(gatedMean(lufsOf(absolute) - 10.0));
 }
 
+double weightedEnergyDb(const float* left, const float* right, std::size_t frames, double rate) {
+    double sum = 0.0;
+    for (const float* channel : {left, right}) {
+        for (double p : weightedPower(channel, frames, rate)) sum += p;
+    }
+    return sum > 0.0 ? 10.0 * std::log10(sum / rate) : SilentLufs;
+}
+
 Envelope envelopeOf(const float* mono, std::size_t frames, double rate) {
     Envelope env;
     const std::size_t window = static_cast<std::size_t>(std::lround(EnvelopeWindowSeconds * rate));
@@ -242,6 +250,21 @@ TwinWindow twinWindowOf(const float* mono, std::size_t frames, double rate) {
         w.energy += static_cast<double>(w.samples[i]) * w.samples[i];
     }
     w.bands = octaveBandShares(w.samples.data(), w.samples.size(), rate);
+    if (w.energy <= 0.0) return w;
+    double binHz = 0.0;
+    const std::vector<double> power = powerSpectrum(w.samples.data(), w.samples.size(), rate, &binHz);
+    double total = 0.0;
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        const double hz = static_cast<double>(k) * binHz;
+        const int band = hz < 20.0 ? 0 : std::min(TwinBandCount - 1, 1 + static_cast<int>(6.0 * std::log2(hz / 20.0)));
+        w.fineBands[band] += power[k];
+        total += power[k];
+    }
+    for (double& b : w.fineBands) b /= total;
+    const std::size_t stretch = length / TwinSegmentCount;
+    for (std::size_t i = 0; i < stretch * TwinSegmentCount; ++i) {
+        w.segments[i / stretch] += static_cast<double>(w.samples[i]) * w.samples[i] / w.energy;
+    }
     return w;
 }
 
@@ -254,8 +277,16 @@ double twinCorrelation(const TwinWindow& a, const TwinWindow& b, double rate) {
     double best = -1.0;
     for (long lag = -maxLag; lag <= maxLag; ++lag) {
         const long from = std::max(0L, -lag), to = std::min(n, n - lag);
+        // Eight partial sums in float, so the loop vectorises; each is
+        // short enough that float keeps the figure to well within 1e-4.
+        float part[8] = {};
+        long i = from;
+        for (; i + 8 <= to; i += 8) {
+            for (int k = 0; k < 8; ++k) part[k] += x[i + k] * y[i + k + lag];
+        }
         double s = 0.0;
-        for (long i = from; i < to; ++i) s += static_cast<double>(x[i]) * y[i + lag];
+        for (float p : part) s += p;
+        for (; i < to; ++i) s += static_cast<double>(x[i]) * y[i + lag];
         best = std::max(best, s);
     }
     return best / std::sqrt(a.energy * b.energy);
@@ -263,12 +294,17 @@ double twinCorrelation(const TwinWindow& a, const TwinWindow& b, double rate) {
 
 bool twinCandidates(const TwinWindow& a, const TwinWindow& b) {
     if (a.energy <= 0.0 || b.energy <= 0.0) return false;
-    double hellinger = 0.0;
-    for (int k = 0; k < OctaveBandCount; ++k) {
-        const double d = std::sqrt(a.bands.share[k]) - std::sqrt(b.bands.share[k]);
-        hellinger += d * d;
+    const double limit = 1.5 * 2.0 * (1.0 - TwinCorrelation);
+    double bands = 0.0, stretches = 0.0;
+    for (int k = 0; k < TwinBandCount; ++k) {
+        const double d = std::sqrt(a.fineBands[k]) - std::sqrt(b.fineBands[k]);
+        bands += d * d;
     }
-    return hellinger < 1.5 * 2.0 * (1.0 - TwinCorrelation);
+    for (int k = 0; k < TwinSegmentCount; ++k) {
+        const double d = std::sqrt(a.segments[k]) - std::sqrt(b.segments[k]);
+        stretches += d * d;
+    }
+    return bands < limit && stretches < limit;
 }
 
 bool sameDecay(double t60a, double t60b) {

@@ -18,6 +18,11 @@ namespace ktlevels {
 constexpr double SilentLufs = -200.0;
 double integratedLoudness(const float* left, const float* right, std::size_t frames, double rate);
 
+// The K-weighted energy of a stereo signal, ungated, in dB (the sum over
+// both channels of the squared weighted samples, per second of the rate):
+// what a sound adds to the loudness of a longer passage it plays in.
+double weightedEnergyDb(const float* left, const float* right, std::size_t frames, double rate);
+
 // RMS of the signal in consecutive 5 ms windows, in dB re the loudest window
 // (a silent window reads FloorDb). peakWindow is that loudest window.
 constexpr double EnvelopeWindowSeconds = 0.005;
@@ -62,10 +67,14 @@ BandShares octaveBandShares(const float* x, std::size_t frames, double rate);
 constexpr double TwinSeconds = 0.5;
 constexpr double TwinMaxLagSeconds = 0.002;
 constexpr double TwinCorrelation = 0.95;
+constexpr int TwinBandCount = 48;     // sixth-octave bands from 20 Hz, the first from 0
+constexpr int TwinSegmentCount = 10;  // 50 ms stretches
 struct TwinWindow {
     std::vector<float> samples;  // TwinSeconds from the onset, zero after the end
     double energy = 0.0;
     BandShares bands;
+    double fineBands[TwinBandCount] = {};    // energy shares
+    double segments[TwinSegmentCount] = {};  // energy shares
 };
 TwinWindow twinWindowOf(const float* mono, std::size_t frames, double rate);
 
@@ -74,9 +83,11 @@ TwinWindow twinWindowOf(const float* mono, std::size_t frames, double rate);
 double twinCorrelation(const TwinWindow& a, const TwinWindow& b, double rate);
 
 // A necessary condition for a correlation above TwinCorrelation: two unit
-// signals correlating by c differ by an energy of 2(1 - c), and no octave
-// band can differ by more (Parseval), so the band shares' squared Hellinger
-// sum stays below that, with a margin for the lag's edge.
+// signals correlating by c differ by an energy of 2(1 - c), and summed over
+// any split into orthogonal parts (frequency bands by Parseval, stretches of
+// time) the parts' root-energy differences cannot exceed that: the squared
+// Hellinger sums of the band shares and of the stretch shares stay below
+// it, with a margin for the lag's edge.
 bool twinCandidates(const TwinWindow& a, const TwinWindow& b);
 
 // T60s that count as the same decay: within 20 % of the longer or 30 ms.

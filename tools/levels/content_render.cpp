@@ -85,6 +85,7 @@ std::vector<float> monoOf(const kthost::RenderResult& r) {
 void measureHit(const kthost::RenderResult& r, PadHit& hit) {
     const std::vector<float> mono = monoOf(r);
     hit.lufs = integratedLoudness(r.left.data(), r.right.data(), r.left.size(), RenderRate);
+    hit.energyDb = weightedEnergyDb(r.left.data(), r.right.data(), r.left.size(), RenderRate);
     const Envelope env = envelopeOf(mono.data(), mono.size(), RenderRate);
     hit.t60 = t60Seconds(env);
     hit.cliff = findCliff(env);

@@ -34,7 +34,8 @@ struct PadHit {
     std::string name;
     double lufs = SilentLufs;
     double lufsReKick = 0.0;
-    double padGainDb = 0.0;  // the design's gain of this pad, as the engine plays it
+    double energyDb = SilentLufs;  // K-weighted, ungated
+    double padGainDb = 0.0;        // the design's gain of this pad, as the engine plays it
     double t60 = 0.0;
     Cliff cliff;
     double lowShare = 0.0;

@@ -5,12 +5,16 @@
 //   content_report [PLUGIN] [--programs LIST] [--threads N] [--machine]
 //
 // PLUGIN defaults to dist/native/KestruneTessaly.so. LIST is comma-separated
-// programs or ranges ("84-119,3"). --machine prints one line per pad and per
-// groove for the level fit (tools/content/pad_levels.py):
-//   pad PROGRAM PAD DESIGN CATEGORY LUFS GAIN_DB TRIM_DB
-//   groove PROGRAM DESIGN LUFS TRIM_DB
-// where GAIN_DB and TRIM_DB are the pad gain and output trim the design
-// played the hit with.
+// programs or ranges ("84-119,3"). --machine prints, for the kit level fit
+// (tools/content/pad_levels.py), one line per pad and per groove:
+//   pad PROGRAM PAD DESIGN CLASS SOUND_LUFS GAIN_DB SOUND_ENERGY_DB
+//   groove PROGRAM DESIGN SOUND_LUFS
+// CLASS is kick, snare, clap, closed-hat, open-hat, cymbal, tom or other;
+// SOUND_LUFS is the loudness with the design's output trim (and, for a pad,
+// its pad gain GAIN_DB) taken out, so the figures describe the sounds
+// rather than the levels they were measured at; SOUND_ENERGY_DB is the
+// hit's ungated K-weighted energy, likewise; a groove is measured with
+// the pad gains its pads' lines give.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,24 +67,45 @@ std::string twinList(const ContentMeasurement& m, const PadHit& h) {
     return s.empty() ? "-" : s;
 }
 
+const char* levelClassOf(const PadHit& h) {
+    switch (reKickClassOf(h)) {
+        case ReKickSnare:
+            return "snare";
+        case ReKickClap:
+            return "clap";
+        case ReKickClosedHat:
+            return "closed-hat";
+        case ReKickOpenHat:
+            return "open-hat";
+        case ReKickCymbal:
+            return "cymbal";
+        default:
+            break;
+    }
+    if (h.category == CategoryKick) return "kick";
+    if (h.category == CategoryToms) return "tom";
+    return "other";
+}
+
 void printMachine(const ContentMeasurement& m) {
     for (const PadHit& h : m.hits) {
-        std::printf("pad %d %d %d %d %.3f %.3f %.3f\n", h.program, h.pad, h.design, h.category, h.lufs, h.padGainDb,
-                    designOutputTrimDb(h.design));
+        const double level = h.padGainDb + designOutputTrimDb(h.design);
+        std::printf("pad %d %d %d %s %.3f %.3f %.3f\n", h.program, h.pad, h.design, levelClassOf(h), h.lufs - level,
+                    h.padGainDb, h.energyDb - level);
     }
     for (const ProgramGroove& g : m.grooves) {
         const int design = static_cast<int>(ProgramKitDesign[g.program]);
-        std::printf("groove %d %d %.3f %.3f\n", g.program, design, g.lufs, designOutputTrimDb(design));
+        std::printf("groove %d %d %.3f\n", g.program, design, g.lufs - designOutputTrimDb(design));
     }
 }
 
 void printReport(const ContentMeasurement& m) {
     std::printf(
-        "# pads: program pad faction category name | LUFS, re kick | T60 s | cliff (time) | low share | "
-        "twins (program:pad)\n");
+        "# pads: program pad faction category name | LUFS, re kick | T60 s | cliff (time, * a gated model) | "
+        "low share | twins (program:pad)\n");
     for (const PadHit& h : m.hits) {
         char cliff[32] = "no";
-        if (h.cliff.found) std::snprintf(cliff, sizeof cliff, "yes@%.3f", h.cliff.seconds);
+        if (h.cliff.found) std::snprintf(cliff, sizeof cliff, "yes@%.3f%s", h.cliff.seconds, h.gated ? "*" : "");
         std::printf("%3d %2d %2d %-10s %-18s | %6.1f %+6.1f | %5.2f | %-9s | %3.0f%% | %s\n", h.program, h.pad,
                     h.faction, CategoryNames[h.category], h.name.c_str(), h.lufs, h.lufsReKick, h.t60, cliff,
                     100.0 * h.lowShare, twinList(m, h).c_str());
