@@ -109,8 +109,8 @@ ALL_MODELS = list(range(1, 18))
 
 
 def _nudge_note(row, tom, clashes):
-    """Move one tom by a semitone or two when that frees it, keeping the four
-    notes rising and in range."""
+    """Move one tom by up to three semitones when that frees it, keeping the
+    four notes in range and each a whole tone or more above the one below."""
     notes = row["note"]
     if not clashes(notes[tom]):
         return
