@@ -52,7 +52,7 @@ RANGES = {
 # second falls so steeply that it ends in a click instead of a decay. The
 # shortest ring-out each kind of pad draws from (milliseconds):
 CHOKED_PATTERN = 5
-SHORTEST_RING_MS = {"rim": 100, "percussion": 130, "shaker": 150}
+SHORTEST_RING_MS = {"rim": 85, "percussion": 110, "shaker": 130}
 
 
 def _ring_out(rng, entry, kind):
@@ -60,7 +60,7 @@ def _ring_out(rng, entry, kind):
     the hit anyway; the spread keeps the lengthened pads apart."""
     shortest = SHORTEST_RING_MS[kind]
     if entry["pattern"] != CHOKED_PATTERN and entry["decayMs"] < shortest:
-        entry["decayMs"] = around(rng, shortest + 0.5 * entry["decayMs"], 10, shortest, 1010)
+        entry["decayMs"] = around(rng, shortest + 0.25 * entry["decayMs"], 6, shortest, 1010)
     return entry
 
 
