@@ -99,6 +99,21 @@ void printMachine(const ContentMeasurement& m) {
     }
 }
 
+// The other categories re kick, for the report only (the kit's own kick,
+// pad 0, left out).
+constexpr int OtherCategories[] = {CategoryKick, CategoryToms, CategoryRim, CategoryShaker, CategoryPercussion};
+
+double medianOfCategory(const ContentMeasurement& m, int category, int firstFaction, int lastFaction) {
+    std::vector<double> values;
+    for (const PadHit& h : m.hits) {
+        if (h.pad != 0 && h.category == category && reKickClassOf(h) < 0 && h.faction >= firstFaction &&
+            h.faction <= lastFaction) {
+            values.push_back(h.lufsReKick);
+        }
+    }
+    return median(values);
+}
+
 void printReport(const ContentMeasurement& m) {
     std::printf(
         "# pads: program pad faction category name | LUFS, re kick | T60 s | cliff (time, * a gated model) | "
@@ -114,6 +129,7 @@ void printReport(const ContentMeasurement& m) {
     for (const ProgramGroove& g : m.grooves) std::printf("groove %3d %6.1f\n", g.program, g.lufs);
     std::printf("# faction medians re kick (dB):");
     for (int c = 0; c < ReKickClassCount; ++c) std::printf(" | %s", ReKickClassNames[c]);
+    for (int c : OtherCategories) std::printf(" | %s", CategoryNames[c]);
     std::printf("\n");
     for (int f = -1; f < FactionCount; ++f) {
         const int first = f < 0 ? 0 : f, last = f < 0 ? FactionsBuiltFromRecipes - 1 : f;
@@ -126,6 +142,16 @@ void printReport(const ContentMeasurement& m) {
                 std::snprintf(text, sizeof text, " | %6s", "-");
             } else {
                 any = true;
+                std::snprintf(text, sizeof text, " | %+6.1f", v);
+            }
+            line += text;
+        }
+        for (int c : OtherCategories) {
+            const double v = medianOfCategory(m, c, first, last);
+            char text[32];
+            if (std::isnan(v)) {
+                std::snprintf(text, sizeof text, " | %6s", "-");
+            } else {
                 std::snprintf(text, sizeof text, " | %+6.1f", v);
             }
             line += text;
