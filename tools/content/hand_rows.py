@@ -212,7 +212,15 @@ def hand_rows():
         for d in generated:
             for e in rows[d]:
                 e[column] = int(clamp(round(e[column]), lo, hi))
-        span_range([(rows[d][s], column) for d in generated for s in range(6)], lo, hi)
+        cells = [(rows[d][s], column) for d in generated for s in range(6)]
+        if column == 3:
+            # The shortest decay of the range goes to a muted stroke, whose
+            # gate closes early anyway: an open stroke cut down to it would
+            # stop in a click.
+            span_range([cell for cell in cells if cell[0][1] in MUTED_ARTS], lo, None)
+            span_range(cells, None, hi)
+        else:
+            span_range(cells, lo, hi)
     return rows
 
 

@@ -431,7 +431,7 @@ def room(n, fs, rng):
 # sample (dB) and the curve's power (above 1 the sound holds its body longer
 # and falls faster late, always smoothly).
 RING_DOWN = {
-    bank.SNARE: (64.0, 1.3), bank.RIM: (62.0, 1.0), bank.SHAKER: (62.0, 1.2), bank.CLOSED_HAT: (60.0, 1.0),
+    bank.SNARE: (64.0, 1.3), bank.RIM: (50.0, 1.0), bank.SHAKER: (62.0, 1.2), bank.CLOSED_HAT: (60.0, 1.0),
     bank.OPEN_HAT: (64.0, 1.5), bank.CLAP: (64.0, 1.3), bank.PERC: (62.0, 1.1), bank.ROOM: (62.0, 1.0),
     bank.CRASH: (66.0, 1.9), bank.SWELL: (66.0, 1.8), bank.RIDE: (66.0, 2.1), bank.CHINA: (66.0, 1.8),
     bank.SPLASH: (66.0, 2.6),
@@ -582,11 +582,31 @@ def follow_curve(x, fs, depth_db):
     return out
 
 
+# The steepest fall within 60 ms a shaped clip may show (dB), with a margin
+# under the 40 dB that reads as a stop: the margins a kind tries in turn, the
+# best curve within the last one kept when none is met. The rim and
+# percussion clips are so short that the voice's snap transient and layering
+# steepen their first tens of milliseconds by several dB more, so they try
+# for a wider margin first; a rim, rung down less deep, keeps to it, while a
+# percussion clip that cannot meet it takes the usual one.
+CLIFF_FALL_DB = (38.0,)
+SHORT_CLIFF_FALL_DB = {bank.RIM: (33.0,), bank.PERC: (33.0, 38.0)}
+
+
 def shaped(x, fs, kind, body_fall_db=BODY_FALL_DB):
     """The clip rung down over its length and brought to its loudness: the
     curve of its kind, made more concave (an earlier fall, a longer quiet
     tail) where the sound would otherwise stop short; a margin is kept for
     the voice's own envelope."""
+    for fall_db in SHORT_CLIFF_FALL_DB.get(kind, CLIFF_FALL_DB):
+        found, y = _shaped_within(x, fs, kind, body_fall_db, fall_db)
+        if found == 0:
+            break
+    return y
+
+
+def _shaped_within(x, fs, kind, body_fall_db, fall_db):
+    """(cliffs left, clip) of the best curve whose falls stay within fall_db."""
     depth, power = RING_DOWN[kind]
     # The sound's own fall counts towards the depth.
     levels, _ = envelope_db(x, fs)
@@ -595,15 +615,16 @@ def shaped(x, fs, kind, body_fall_db=BODY_FALL_DB):
     while power > 0.1:
         y = level_to(ring_down(list(x), depth, power), fs, LOUDNESS[kind])
         if kind == bank.CLOSED_HAT:
-            return y
-        found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, 38.0)
+            return 0, y
+        found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, fall_db)
         if best is None or found < best[0]:
             best = (found, y)
         if found == 0:
-            return y
+            return 0, y
         power *= 0.8
     y = level_to(follow_curve(x, fs, RING_DOWN[kind][0]), fs, LOUDNESS[kind])
-    return y if cliffs(with_body_fall(y, body_fall_db), fs, -31.0, 38.0) < best[0] else best[1]
+    found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, fall_db)
+    return (found, y) if found < best[0] else best
 
 
 KNEE = 0.5 * CEILING  # where the rounding off of the peaks begins
