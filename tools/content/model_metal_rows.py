@@ -137,14 +137,25 @@ def _row(design, used):
     return row
 
 
+FIRST_SAMPLED_DESIGN = 168
+
+
 def metal_rows():
     """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     used = {}
     generated = {d: _row(d, used) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     rows = list(generated.values())
+    # Pad 11 of the sampled designs plays a recorded stroke, so their shaker
+    # decays never sound: the short end of the range goes there rather than
+    # cutting a sounding shaker down to it.
+    unheard = [generated[d] for d in generated if d >= FIRST_SAMPLED_DESIGN]
     for field, (lo, hi) in RANGES.items():
-        span_range([(row, field) for row in rows], lo, hi)
+        if field == "shakerDecayMs":
+            span_range([(row, field) for row in unheard], lo, None)
+            span_range([(row, field) for row in rows], None, hi)
+        else:
+            span_range([(row, field) for row in rows], lo, hi)
     result = dict(generated)
     result[0] = DESIGN0
     return result

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/data/kit_design_tables.h"
+#include "engine/data/modal_tables.h"
+#include "engine/data/tom_tables.h"
 #include "engine/models/hi_hat.h"
 #include "engine/kit_state.h"
 #include "engine/trigger.h"
@@ -14,7 +16,8 @@ namespace ktlevels {
 namespace {
 
 // The gates that shape a sound rather than end it early by accident: the
-// tempo-gated note, the snare-clap recipes' gated noise, the hand
+// tempo-gated note, the snare-clap recipes' gated noise, the gated toms (the
+// gate style and the gated shell), the damped modal strokes, the hand
 // percussion's muted strokes, the faction snares' gated bursts, the body
 // layer's gate and the articulation layer's gated dry sample. The metal
 // model's output gate closes only after its main decay and the recordings'
@@ -22,6 +25,10 @@ namespace {
 bool voiceIsGated(const Voice& v, int design) {
     if (v.tonalA.tonalAId == TonalAGatedNote) return true;
     if (v.snareClap.kind != 0 && v.snareClap.gateStart != 0) return true;
+    if (v.tunedTom.model != 0 && (v.tunedTom.style == TomStyleGate || v.tunedTom.variant == TomGatedShellVariant)) {
+        return true;
+    }
+    if (v.modal.model != 0 && v.modal.pattern == ModalDampedPattern) return true;
     if (v.designVariant == HandPercussionVariant && v.handPercussion.muteAt != HandPercNever) return true;
     if (v.factionSnare.burstStart != 0) return true;
     if (v.bodyLayer.bodyGateStart != 0) return true;

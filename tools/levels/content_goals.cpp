@@ -14,6 +14,9 @@ constexpr double GrooveBandDb = 3.0;
 constexpr double ReKickBandDb = 2.0;
 constexpr double TwinShareLimit = 0.05;  // of all pads, at most this many with a twin in another kit
 constexpr double SnareLowShareLimit = 0.5;
+// Design 0's rows are the library's fixed reference: its sounds are what they
+// are, and the other kits are balanced against them.
+constexpr int FixedReferenceDesign = 0;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -158,9 +161,13 @@ GoalResult snareBrightness(const ContentMeasurement& m) {
     g.name = "G5 snare low share";
     double worst = 0.0;
     std::string worstText = "none";
-    int snares = 0;
+    int snares = 0, fixed = 0;
     for (const PadHit& h : m.hits) {
         if (h.category != CategorySnare) continue;
+        if (h.design == FixedReferenceDesign) {
+            ++fixed;
+            continue;
+        }
         ++snares;
         if (h.lowShare > worst) {
             worst = h.lowShare;
@@ -172,8 +179,10 @@ GoalResult snareBrightness(const ContentMeasurement& m) {
         }
     }
     g.met = g.offenders.empty();
-    g.summary = format("%zu of %d snares with half their energy or more below 200 Hz; worst %s %.0f %%",
-                       g.offenders.size(), snares, worstText.c_str(), 100.0 * worst);
+    g.summary = format(
+        "%zu of %d snares with half their energy or more below 200 Hz (%d of the fixed reference kit not counted); "
+        "worst %s %.0f %%",
+        g.offenders.size(), snares, fixed, worstText.c_str(), 100.0 * worst);
     return g;
 }
 
