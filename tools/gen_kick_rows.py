@@ -35,6 +35,7 @@ FIXED_KICKS = {0: ((35, 18, 16, 7, 51, 58, 21, 72, 91, 35, 94, 0, 235),
                    (11, 27, 25, 5, 58, 43, 34, 56, 30, 7, 145, 70, 105))}
 # Velocity layers of designs 168..170, as designed: (layerMode, releaseMs, releaseDecayMs) per pad.
 FIXED_LAYERS = {168: ((2, 37, 16), (6, 0, 0)), 169: ((0, 0, 0), (1, 57, 22)), 170: ((1, 90, 31), (2, 38, 18))}
+RELEASE_FADE_MS = 80
 # The one pad of the layered designs that ignores its layer bytes.
 UNLAYERED_PAD = (198, 0)
 # The second kicks (pad 8) reach this far above a faction's pitch range.
@@ -61,6 +62,16 @@ MOST_ATTEMPTS = 80
 FACTION_CLASH = 100
 LEVEL_POWER = (0.01412537544622754, 0.08912509381337455)
 LEVEL_CLASH = 10
+# A kick that falls off a cliff (dies within a few windows instead of fading)
+# weighs more than any likeness, and every attempt that found one lengthens
+# the next attempts' decay by CLIFF_STRETCH of the cell's.
+CLIFF_CLASH = 1000
+CLIFF_STRETCH = 0.2
+# After this many attempts with a cliff, each further one also slows the
+# fade of the pad's velocity-layer release by RELEASE_EASE_MS (a designed
+# layer stays as it is).
+CLIFF_PATIENCE = 40
+RELEASE_EASE_MS = 20
 
 
 def make_layer(design, pad):
@@ -70,7 +81,8 @@ def make_layer(design, pad):
     if rng.uniform() < 0.5:
         return (mode, 0, 0)
     release = rng.randint(30, 100)
-    release_decay = max(10, min(40, int(release * rng.uniform(0.3, 0.48)) + 2))
+    # The release fades (40 dB over 80 ms or more) rather than cuts the kick.
+    release_decay = int(RELEASE_FADE_MS + release * rng.uniform(0.3, 0.8))
     return (mode, release, release_decay)
 
 
@@ -178,19 +190,24 @@ def twins(a, b, margin):
 
 def make_kick(program, pad, cell, layer, faction_heard, all_heard, used):
     """One pad's record from its grid cell, auditioned; redrawn while it
-    sounds like a kick already made in its faction or, less strictly, in
-    another one."""
+    falls off a cliff or sounds like a kick already made in its faction or,
+    less strictly, in another one. Returns the record and the pad's velocity
+    layer, whose release a kick that keeps stopping dead may have eased."""
     profile = PROFILES[program // 6]
     rng = Rng("kick-rows:%d:%d" % (program, pad))
     lo, hi = LIMITS["pitchHz"]
     low_chance = profile["low"][0 if pad == 0 else 1]
     velocity_only = layer is not None and layer[0] < 3
     best = None
+    cliffs = 0
+    easable = layer is not None and layer[1] != 0 and PROGRAM_KIT_DESIGN[program] not in FIXED_LAYERS
     for attempt in range(MOST_ATTEMPTS):
+        if easable and cliffs >= CLIFF_PATIENCE:
+            layer = (layer[0], layer[1], min(255, layer[2] + RELEASE_EASE_MS))
         # Later attempts stray further from the cell.
         reach = min(1.0, attempt / ATTEMPTS)
         pitch = max(lo, min(hi, cell["pitch"] + int(rng.uniform(-4.0, 4.0) * reach)))
-        decay = int(cell["decay"] * (1.0 + rng.uniform(-0.35, 0.5) * reach))
+        decay = int(cell["decay"] * (1.0 + rng.uniform(-0.35, 0.5) * reach + CLIFF_STRETCH * cliffs))
         decay = max(LIMITS["decayMs"][0], min(LIMITS["decayMs"][1], decay))
         body = choose_body(rng, pitch, profile["bodies"], velocity_only, used["drums"])
         click1, click2 = choose_clicks(rng, profile["clicks"], used["clicks"])
@@ -204,18 +221,20 @@ def make_kick(program, pad, cell, layer, faction_heard, all_heard, used):
         heard = Heard(render(rec, layer), sends(rec, pad))
         clashes = FACTION_CLASH * sum(1 for other in faction_heard if twins(heard, other, FACTION_MARGIN)) + \
             sum(1 for other in all_heard if twins(heard, other, KIT_MARGIN)) + \
-            (0 if LEVEL_POWER[0] <= heard.power <= LEVEL_POWER[1] else LEVEL_CLASH)
+            (0 if LEVEL_POWER[0] <= heard.power <= LEVEL_POWER[1] else LEVEL_CLASH) + \
+            (CLIFF_CLASH if heard.cliff else 0)
+        cliffs += 1 if heard.cliff else 0
         if best is None or clashes < best[0]:
-            best = (clashes, rec, heard)
+            best = (clashes, rec, heard, layer)
         if best[0] == 0 or (attempt >= ATTEMPTS and best[0] < FACTION_CLASH):
             break
-    _, rec, heard = best
+    _, rec, heard, layer = best
     faction_heard.append(heard)
     all_heard.append(heard)
     used["drums"].add(drum_of(played_body(rec["sampleA"], layer)))
     used["clicks"].add((rec["sampleB"], rec["sampleC"]))
     used["models"] += 1
-    return rec
+    return rec, layer
 
 
 def build_tables():
@@ -240,9 +259,13 @@ def build_tables():
             if program in FIXED_KICKS:
                 kicks.append(tuple(dict(zip(FIELDS, r)) for r in FIXED_KICKS[program]))
                 continue
-            kicks.append(tuple(make_kick(program, pad, cells[slot], layer_of(layers, program, slot), sounds, all_sounds,
-                                         used)
-                               for slot, pad in enumerate((0, 8))))
+            pads = []
+            for slot, pad in enumerate((0, 8)):
+                rec, layer = make_kick(program, pad, cells[slot], layer_of(layers, program, slot), sounds, all_sounds,
+                                       used)
+                set_layer(layers, program, slot, layer)
+                pads.append(rec)
+            kicks.append(tuple(pads))
     kick_row = [0] * DESIGN_COUNT
     for program, design in enumerate(PROGRAM_KIT_DESIGN):
         kick_row[design] = program + 1
@@ -255,6 +278,14 @@ def layer_of(layers, program, slot):
     if design < LAYERED_FIRST_DESIGN or (design, (0, 8)[slot]) == UNLAYERED_PAD:
         return None
     return layers[design - LAYERED_FIRST_DESIGN][slot]
+
+
+def set_layer(layers, program, slot, layer):
+    if layer is not None:
+        index = PROGRAM_KIT_DESIGN[program] - LAYERED_FIRST_DESIGN
+        pads = list(layers[index])
+        pads[slot] = layer
+        layers[index] = tuple(pads)
 
 
 def check_limits(kicks):

@@ -23,6 +23,12 @@ WINDOW_S = 0.5
 LAG_S = 0.002
 ENVELOPE_S = 0.005
 FLOOR_DB = -60.0
+# A cliff: a window above CLIFF_TOP_DB re the peak followed within CLIFF_S by
+# one more than CLIFF_DROP_DB below it. The audition keeps a margin under the
+# report's 40 dB, since it is close to the engine's sound but not exact.
+CLIFF_TOP_DB = -32.0
+CLIFF_DROP_DB = 34.0
+CLIFF_S = 0.06
 MEASURED_VELOCITY = 100.0 / 127.0
 # Rendered past the voice's end, for the bus's DC blocker to ring out.
 BUS_TAIL_S = 0.25
@@ -255,6 +261,7 @@ class Heard:
         floor = peak * 10.0 ** (FLOOR_DB / 20.0)
         last = max(i for i in range(top, len(windows)) if windows[i] > floor)
         self.t60 = (last - top) * ENVELOPE_S
+        self.cliff = has_cliff(windows, peak)
         limit = max(abs(x) for x in signal) * 0.01
         onset = next(i for i, x in enumerate(signal) if abs(x) >= limit)
         span = int(WINDOW_S * RATE) // DECIMATE
@@ -264,6 +271,18 @@ class Heard:
         self.core = self.wave[self.lag:self.lag + span]
         self.energy = sum(x * x for x in self.core)
         self.shifted_energy = [sum(x * x for x in self.wave[lag:lag + span]) for lag in range(2 * self.lag + 1)]
+
+
+def has_cliff(windows, peak):
+    """Whether the envelope (RMS windows of ENVELOPE_S) falls off a cliff:
+    the sound dies within a few windows instead of fading."""
+    tiny = peak * 1e-9
+    levels = [20.0 * math.log10(max(w, tiny) / peak) for w in windows]
+    reach = int(round(CLIFF_S / ENVELOPE_S))
+    for i, level in enumerate(levels):
+        if level > CLIFF_TOP_DB and min(levels[i + 1:i + 1 + reach] or [level]) < level - CLIFF_DROP_DB:
+            return True
+    return False
 
 
 def same_decay(a, b, share, seconds):
