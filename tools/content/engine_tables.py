@@ -11,7 +11,7 @@ tools/content/pad_levels.py). To redo that measurement and fit after sounds
 have changed (from the source root, with the native build in build/native;
 two passes, as the kit bus saturates a little):
 
-    for pass in 1 2; do ninja -C build/native content_report && build/native/tools/content_report --machine > tools/content/pad_loudness.txt && python3 tools/gen_engine_tables.py && KT_JOBS=3 bash tools/build_variants.sh native; done
+    for pass in 1 2 3; do ninja -C build/native content_report && build/native/tools/content_report --machine > tools/content/pad_loudness.txt && python3 tools/gen_engine_tables.py && KT_JOBS=3 bash tools/build_variants.sh native; done
 """
 
 from content import pad_levels

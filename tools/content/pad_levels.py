@@ -4,10 +4,11 @@ put them against the kit's kick, even out its toms, and bring every kit's
 groove near the median loudness of all programs.
 
 To redo the fit after sounds have changed (from the source root, with the
-native build in build/native), measure, fit and regenerate, twice, because
-the kit bus saturates a little and the second pass corrects for it:
+native build in build/native), measure, fit and regenerate, three times,
+because the kit bus saturates a little and the reference medians move with
+the fit; the later passes settle both:
 
-    for pass in 1 2; do ninja -C build/native content_report && build/native/tools/content_report --machine > tools/content/pad_loudness.txt && python3 tools/gen_engine_tables.py && KT_JOBS=3 bash tools/build_variants.sh native; done
+    for pass in 1 2 3; do ninja -C build/native content_report && build/native/tools/content_report --machine > tools/content/pad_loudness.txt && python3 tools/gen_engine_tables.py && KT_JOBS=3 bash tools/build_variants.sh native; done
 
 tools/content/pad_loudness.txt is the measurement (content_report's
 machine-readable lines): each pad's K-weighted loudness with its pad gain
