@@ -10,35 +10,35 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {3, 2, 0.85019f, SoundNames[2][2]},  // B03 Hot Bedplate CH
         {3, 3, 0.85019f, SoundNames[2][3]},  // B04 Hot Bedplate OH
         {2, 9, 1.05881f, SoundNames[1][9]},  // B05 Riveted Strike
-        {11, 8, 0.87039f, SoundNames[5][8]},  // B06 Last Pedal Kick
+        {11, 8, 0.8958f, SoundNames[5][8]},  // B06 Last Pedal Kick
         {8, 14, 1.09667f, SoundNames[4][14]},  // B07 Chain Rack Tom
-        {6, 7, 0.7813f, SoundNames[3][7]},  // B08 Smelter Click
-        {11, 5, 0.6924f, SoundNames[5][5]},  // B09 Furnace Drum
-        {11, 10, 0.98707f, SoundNames[5][10]},  // B10 Chain Slab
+        {6, 7, 0.80411f, SoundNames[3][7]},  // B08 Smelter Click
+        {11, 5, 0.71261f, SoundNames[5][5]},  // B09 Furnace Drum
+        {11, 10, 1.01588f, SoundNames[5][10]},  // B10 Chain Slab
         {8, 15, 1.01432f, SoundNames[4][15]},  // B11 Rusted Crane Clave
         {2, 11, 0.7345f, SoundNames[1][11]},  // B12 Bolt Tube
         {2, 10, 1.51454f, SoundNames[1][10]},  // B13 Arc Cinder Slab
         {8, 13, 0.93824f, SoundNames[4][13]},  // B14 Foundry Tom
-        {11, 13, 0.65271f, SoundNames[5][13]},  // B15 Choked Sleeve
+        {11, 13, 0.67177f, SoundNames[5][13]},  // B15 Choked Sleeve
         {2, 15, 0.88259f, SoundNames[1][15]},  // B16 Slag Chime
     },
     {  // 1 Arc Welder
-        {11, 1, 0.80212f, SoundNames[5][1]},  // B01 Bellows Crack
+        {11, 1, 0.82553f, SoundNames[5][1]},  // B01 Bellows Crack
         {8, 1, 1.0035f, SoundNames[4][1]},  // B02 Piston Crack
-        {6, 2, 1.05138f, SoundNames[3][2]},  // B03 Tong Sledge CH
-        {6, 3, 1.05138f, SoundNames[3][3]},  // B04 Tong Sledge OH
+        {6, 2, 1.08207f, SoundNames[3][2]},  // B03 Tong Sledge CH
+        {6, 3, 1.08207f, SoundNames[3][3]},  // B04 Tong Sledge OH
         {0, 4, 1.55765f, SoundNames[0][4]},  // B05 Press Slap
         {3, 10, 1.02755f, SoundNames[2][10]},  // B06 Tong Anvil
-        {6, 14, 0.66343f, SoundNames[3][14]},  // B07 Choked Barrel
+        {6, 14, 0.6828f, SoundNames[3][14]},  // B07 Choked Barrel
         {3, 7, 1.44022f, SoundNames[2][7]},  // B08 Chain Edge
-        {8, 8, 0.50822f, SoundNames[4][8]},  // B09 Boiler Drum Kick
+        {8, 8, 0.62035f, SoundNames[4][8]},  // B09 Boiler Drum Kick
         {3, 6, 1.41971f, SoundNames[2][6]},  // B10 Slag Rack Tom
-        {11, 12, 0.97923f, SoundNames[5][12]},  // B11 Cinder China
-        {11, 11, 0.74572f, SoundNames[5][11]},  // B12 Overtime Tube
+        {11, 12, 1.00781f, SoundNames[5][12]},  // B11 Cinder China
+        {11, 11, 0.76749f, SoundNames[5][11]},  // B12 Overtime Tube
         {8, 12, 1.78661f, SoundNames[4][12]},  // B13 Riveted Splash
         {0, 5, 1.13841f, SoundNames[0][5]},  // B14 Die Barrel
-        {3, 8, 0.56344f, SoundNames[2][8]},  // B15 Deadweight Kick
-        {8, 10, 1.03283f, SoundNames[4][10]},  // B16 Drop Bar Tick
+        {0, 8, 0.86894f, SoundNames[0][8]},  // B15 Padded Ram Kick
+        {11, 15, 0.54795f, SoundNames[5][15]},  // B16 Overtime Clang
     },
     {  // 2 Slag Runner
         {2, 15, 0.92075f, SoundNames[1][15]},  // B01 Slag Chime
@@ -46,39 +46,39 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {8, 2, 1.02109f, SoundNames[4][2]},  // B03 Bent Girder CH
         {8, 3, 1.02109f, SoundNames[4][3]},  // B04 Bent Girder OH
         {0, 4, 1.62073f, SoundNames[0][4]},  // B05 Press Slap
-        {11, 5, 0.53778f, SoundNames[5][5]},  // B06 Furnace Drum
+        {11, 5, 0.55347f, SoundNames[5][5]},  // B06 Furnace Drum
         {0, 6, 0.78593f, SoundNames[0][6]},  // B07 Hammer Pin
-        {6, 15, 0.5898f, SoundNames[3][15]},  // B08 Bellows Clang
-        {8, 8, 0.902f, SoundNames[4][8]},  // B09 Boiler Drum Kick
-        {0, 12, 1.33409f, SoundNames[0][12]},  // B10 Bent Anvil China
-        {11, 10, 0.64481f, SoundNames[5][10]},  // B11 Chain Slab
-        {6, 11, 0.90903f, SoundNames[3][11]},  // B12 Rolled Rattle
+        {11, 15, 0.50452f, SoundNames[5][15]},  // B08 Overtime Clang
+        {6, 8, 0.84657f, SoundNames[3][8]},  // B09 Chain Block Kick
+        {6, 12, 1.29185f, SoundNames[3][12]},  // B10 Molten Splash
+        {11, 10, 0.66363f, SoundNames[5][10]},  // B11 Chain Slab
+        {6, 11, 0.93557f, SoundNames[3][11]},  // B12 Rolled Rattle
         {0, 11, 1.56045f, SoundNames[0][11]},  // B13 Rivet Shot Tube
-        {6, 10, 0.71916f, SoundNames[3][10]},  // B14 Rusted Anvil
-        {8, 14, 1.07005f, SoundNames[4][14]},  // B15 Chain Rack Tom
-        {8, 15, 0.77026f, SoundNames[4][15]},  // B16 Rusted Crane Clave
+        {11, 9, 0.78369f, SoundNames[5][9]},  // B14 Rusted Spark
+        {8, 5, 0.9624f, SoundNames[4][5]},  // B15 Boiler Tom
+        {6, 15, 0.60702f, SoundNames[3][15]},  // B16 Bellows Clang
     },
     {  // 3 Magnet Crane
-        {8, 0, 1.09269f, SoundNames[4][0]},  // B01 Steam Chest Kick
-        {3, 1, 0.89404f, SoundNames[2][1]},  // B02 Slag Strike
-        {11, 2, 0.93352f, SoundNames[5][2]},  // B03 Lathe Boiler CH
-        {11, 3, 0.93352f, SoundNames[5][3]},  // B04 Lathe Boiler OH
-        {8, 4, 0.92231f, SoundNames[4][4]},  // B05 Cast Gantry Clap
-        {2, 5, 1.21753f, SoundNames[1][5]},  // B06 Girder Drum
-        {3, 5, 1.5738f, SoundNames[2][5]},  // B07 Runner Boom
-        {0, 7, 1.27992f, SoundNames[0][7]},  // B08 Tong Edge
-        {2, 0, 1.34275f, SoundNames[1][0]},  // B09 Arc Driver Kick
+        {8, 0, 1.0617f, SoundNames[4][0]},  // B01 Steam Chest Kick
+        {3, 1, 0.86867f, SoundNames[2][1]},  // B02 Slag Strike
+        {11, 2, 0.93351f, SoundNames[5][2]},  // B03 Lathe Boiler CH
+        {11, 3, 0.93351f, SoundNames[5][3]},  // B04 Lathe Boiler OH
+        {8, 4, 0.89615f, SoundNames[4][4]},  // B05 Cast Gantry Clap
+        {2, 5, 1.18299f, SoundNames[1][5]},  // B06 Girder Drum
+        {3, 5, 1.52915f, SoundNames[2][5]},  // B07 Runner Boom
+        {0, 7, 1.24361f, SoundNames[0][7]},  // B08 Tong Edge
+        {2, 8, 1.767f, SoundNames[1][8]},  // B09 Copper Ground Kick
         {8, 9, 1.15306f, SoundNames[4][9]},  // B10 Slag Ring
-        {0, 10, 0.8935f, SoundNames[0][10]},  // B11 Hardy Ring
+        {0, 10, 0.86815f, SoundNames[0][10]},  // B11 Hardy Ring
         {11, 11, 0.94023f, SoundNames[5][11]},  // B12 Overtime Tube
         {2, 9, 1.15708f, SoundNames[1][9]},  // B13 Riveted Strike
-        {8, 5, 1.22249f, SoundNames[4][5]},  // B14 Boiler Tom
-        {11, 14, 1.54061f, SoundNames[5][14]},  // B15 Girder Floor Tom
-        {2, 15, 1.56113f, SoundNames[1][15]},  // B16 Slag Chime
+        {8, 5, 1.18781f, SoundNames[4][5]},  // B14 Boiler Tom
+        {11, 14, 1.5406f, SoundNames[5][14]},  // B15 Girder Floor Tom
+        {2, 15, 1.51684f, SoundNames[1][15]},  // B16 Slag Chime
     },
     {  // 4 Boiler Teeth
-        {11, 1, 0.79932f, SoundNames[5][1]},  // B01 Bellows Crack
-        {6, 1, 1.12321f, SoundNames[3][1]},  // B02 Bedplate Shot
+        {11, 1, 0.82265f, SoundNames[5][1]},  // B01 Bellows Crack
+        {6, 1, 1.156f, SoundNames[3][1]},  // B02 Bedplate Shot
         {0, 2, 1.15191f, SoundNames[0][2]},  // B03 Bolt Stack CH
         {0, 3, 1.15191f, SoundNames[0][3]},  // B04 Bolt Stack OH
         {2, 7, 1.01847f, SoundNames[1][7]},  // B05 Welder Edge
@@ -87,30 +87,30 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {0, 7, 1.4183f, SoundNames[0][7]},  // B08 Tong Edge
         {3, 5, 1.3445f, SoundNames[2][5]},  // B09 Runner Boom
         {38, 10, 0.68245f, SoundNames[19][10]},  // B10 Hubcap Ratchet
-        {11, 10, 0.80132f, SoundNames[5][10]},  // B11 Chain Slab
+        {11, 10, 0.82471f, SoundNames[5][10]},  // B11 Chain Slab
         {6, 9, 0.86726f, SoundNames[3][9]},  // B12 Crucible Ring
-        {11, 12, 0.54809f, SoundNames[5][12]},  // B13 Cinder China
+        {11, 12, 0.56409f, SoundNames[5][12]},  // B13 Cinder China
         {2, 13, 1.09798f, SoundNames[1][13]},  // B14 Swage Drum
         {3, 14, 0.93453f, SoundNames[2][14]},  // B15 Boiler Low Tom
-        {6, 15, 0.76571f, SoundNames[3][15]},  // B16 Bellows Clang
+        {6, 15, 0.78807f, SoundNames[3][15]},  // B16 Bellows Clang
     },
     {  // 5 Last Shift
-        {8, 0, 1.27176f, SoundNames[4][0]},  // B01 Steam Chest Kick
-        {6, 7, 1.09202f, SoundNames[3][7]},  // B02 Smelter Click
-        {2, 2, 1.01887f, SoundNames[1][2]},  // B03 Arc Furnace CH
-        {2, 3, 1.01887f, SoundNames[1][3]},  // B04 Arc Furnace OH
-        {0, 4, 1.88037f, SoundNames[0][4]},  // B05 Press Slap
-        {0, 13, 1.2315f, SoundNames[0][13]},  // B06 Bedplate Boom
+        {8, 0, 1.23569f, SoundNames[4][0]},  // B01 Steam Chest Kick
+        {6, 7, 1.09203f, SoundNames[3][7]},  // B02 Smelter Click
+        {2, 2, 0.98997f, SoundNames[1][2]},  // B03 Arc Furnace CH
+        {2, 3, 0.98997f, SoundNames[1][3]},  // B04 Arc Furnace OH
+        {0, 4, 1.82704f, SoundNames[0][4]},  // B05 Press Slap
+        {0, 13, 1.19658f, SoundNames[0][13]},  // B06 Bedplate Boom
         {6, 14, 0.79269f, SoundNames[3][14]},  // B07 Choked Barrel
-        {3, 7, 1.44551f, SoundNames[2][7]},  // B08 Chain Edge
-        {2, 13, 1.39606f, SoundNames[1][13]},  // B09 Swage Drum
-        {6, 9, 0.95979f, SoundNames[3][9]},  // B10 Crucible Ring
-        {0, 12, 1.56234f, SoundNames[0][12]},  // B11 Bent Anvil China
-        {8, 11, 1.01398f, SoundNames[4][11]},  // B12 Boiler Grit Shake
-        {3, 12, 1.17109f, SoundNames[2][12]},  // B13 Furnace Splash
-        {8, 6, 1.52363f, SoundNames[4][6]},  // B14 Hammer Rack Tom
-        {0, 14, 1.08394f, SoundNames[0][14]},  // B15 Piston Sleeve
-        {8, 15, 1.57128f, SoundNames[4][15]},  // B16 Rusted Crane Clave
+        {3, 7, 1.40451f, SoundNames[2][7]},  // B08 Chain Edge
+        {2, 13, 1.35646f, SoundNames[1][13]},  // B09 Swage Drum
+        {6, 9, 0.93257f, SoundNames[3][9]},  // B10 Crucible Ring
+        {0, 12, 1.51803f, SoundNames[0][12]},  // B11 Bent Anvil China
+        {8, 11, 0.98522f, SoundNames[4][11]},  // B12 Boiler Grit Shake
+        {3, 12, 1.13788f, SoundNames[2][12]},  // B13 Furnace Splash
+        {8, 6, 1.48042f, SoundNames[4][6]},  // B14 Hammer Rack Tom
+        {0, 14, 1.0532f, SoundNames[0][14]},  // B15 Piston Sleeve
+        {2, 9, 1.62019f, SoundNames[1][9]},  // B16 Riveted Strike
     },
     {  // 6 Soft Circuit
         {13, 4, 0.88568f, SoundNames[7][4]},  // B01 Marrow Reel Claps
@@ -122,7 +122,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {17, 14, 0.88514f, SoundNames[9][14]},  // B07 Valve Floor
         {17, 7, 1.1507f, SoundNames[9][7]},  // B08 Sinew Click
         {13, 8, 0.84495f, SoundNames[7][8]},  // B09 Cartilage Kick
-        {15, 9, 1.0021f, SoundNames[8][9]},  // B10 Vial Pop
+        {15, 9, 1.03134f, SoundNames[8][9]},  // B10 Vial Pop
         {20, 15, 1.24159f, SoundNames[10][15]},  // B11 Gel Ping
         {20, 11, 1.26849f, SoundNames[10][11]},  // B12 Cartilage Rattle
         {17, 12, 1.10829f, SoundNames[9][12]},  // B13 Splice Swell
@@ -138,33 +138,33 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {23, 4, 0.77724f, SoundNames[11][4]},  // B05 Rubber Sinew Smack
         {12, 14, 0.91858f, SoundNames[6][14]},  // B06 Soft Drum
         {23, 6, 1.11961f, SoundNames[11][6]},  // B07 Bandage High Tom
-        {15, 7, 1.00456f, SoundNames[8][7]},  // B08 Vial Knock
+        {15, 7, 1.03387f, SoundNames[8][7]},  // B08 Vial Knock
         {20, 10, 0.88627f, SoundNames[10][10]},  // B09 Bladder Tick
         {17, 9, 1.02034f, SoundNames[9][9]},  // B10 Dealer Bounce
-        {15, 10, 1.08653f, SoundNames[8][10]},  // B11 Tissue Squelch
+        {15, 10, 1.11824f, SoundNames[8][10]},  // B11 Tissue Squelch
         {17, 11, 1.28965f, SoundNames[9][11]},  // B12 Gasket Tube
         {20, 12, 1.12893f, SoundNames[10][12]},  // B13 Gasket China
         {20, 13, 0.87464f, SoundNames[10][13]},  // B14 Spool Tom
-        {15, 14, 1.03257f, SoundNames[8][14]},  // B15 Marrow Tom
+        {15, 14, 1.06271f, SoundNames[8][14]},  // B15 Marrow Tom
         {12, 15, 1.72003f, SoundNames[6][15]},  // B16 Valve Bounce
     },
     {  // 8 Pulse Vial
-        {12, 13, 0.75951f, SoundNames[6][13]},  // B01 Wet Floor Tom
+        {12, 13, 0.73797f, SoundNames[6][13]},  // B01 Wet Floor Tom
         {23, 1, 0.81072f, SoundNames[11][1]},  // B02 Bandage Smack
         {20, 2, 0.69883f, SoundNames[10][2]},  // B03 Printer Culture CH
         {20, 3, 0.69883f, SoundNames[10][3]},  // B04 Printer Culture OH
         {17, 4, 1.03731f, SoundNames[9][4]},  // B05 Spool Smack
         {17, 5, 0.75273f, SoundNames[9][5]},  // B06 Membrane Tom
         {13, 5, 0.93035f, SoundNames[7][5]},  // B07 Glass Barrel
-        {13, 7, 0.99546f, SoundNames[7][7]},  // B08 Gasket Gel Click
-        {23, 8, 0.72098f, SoundNames[11][8]},  // B09 Suture Kick
-        {23, 9, 0.96682f, SoundNames[11][9]},  // B10 Grafted Block
-        {13, 10, 0.92036f, SoundNames[7][10]},  // B11 Wet Drip
-        {12, 11, 0.72693f, SoundNames[6][11]},  // B12 Patched Shuffle
+        {13, 7, 0.96724f, SoundNames[7][7]},  // B08 Gasket Gel Click
+        {23, 8, 0.70073f, SoundNames[11][8]},  // B09 Suture Kick
+        {23, 9, 0.9394f, SoundNames[11][9]},  // B10 Grafted Block
+        {13, 10, 0.89426f, SoundNames[7][10]},  // B11 Wet Drip
+        {12, 11, 0.70631f, SoundNames[6][11]},  // B12 Patched Shuffle
         {12, 12, 0.86467f, SoundNames[6][12]},  // B13 Gel Crash
-        {17, 6, 0.99922f, SoundNames[9][6]},  // B14 Rubber Bounce Tom
-        {23, 14, 1.02367f, SoundNames[11][14]},  // B15 Graft Drum
-        {12, 15, 0.62651f, SoundNames[6][15]},  // B16 Valve Bounce
+        {17, 6, 0.97088f, SoundNames[9][6]},  // B14 Rubber Bounce Tom
+        {23, 14, 0.99464f, SoundNames[11][14]},  // B15 Graft Drum
+        {12, 15, 0.60875f, SoundNames[6][15]},  // B16 Valve Bounce
     },
     {  // 9 Drip Dealer
         {12, 15, 1.48795f, SoundNames[6][15]},  // B01 Valve Bounce
@@ -172,9 +172,9 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {23, 2, 0.70172f, SoundNames[11][2]},  // B03 Cartilage Latex CH
         {23, 3, 0.70172f, SoundNames[11][3]},  // B04 Cartilage Latex OH
         {20, 4, 0.86894f, SoundNames[10][4]},  // B05 Printer Slap
-        {15, 0, 1.20206f, SoundNames[8][0]},  // B06 Graft Kick
+        {15, 0, 1.23691f, SoundNames[8][0]},  // B06 Graft Kick
         {13, 5, 0.80373f, SoundNames[7][5]},  // B07 Glass Barrel
-        {15, 10, 0.844f, SoundNames[8][10]},  // B08 Tissue Squelch
+        {15, 10, 0.86864f, SoundNames[8][10]},  // B08 Tissue Squelch
         {15, 1, 1.00688f, SoundNames[8][1]},  // B09 Pulse Shot
         {20, 10, 1.53973f, SoundNames[10][10]},  // B10 Bladder Tick
         {13, 15, 0.52408f, SoundNames[7][15]},  // B11 Suture Gulp
@@ -194,7 +194,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {17, 15, 0.91718f, SoundNames[9][15]},  // B07 Hose Chime
         {13, 7, 1.05253f, SoundNames[7][7]},  // B08 Gasket Gel Click
         {23, 10, 1.09755f, SoundNames[11][10]},  // B09 Hose Squelch
-        {15, 9, 1.07424f, SoundNames[8][9]},  // B10 Vial Pop
+        {15, 9, 1.10559f, SoundNames[8][9]},  // B10 Vial Pop
         {12, 7, 1.17635f, SoundNames[6][7]},  // B11 Spool Knock
         {17, 11, 0.77737f, SoundNames[9][11]},  // B12 Gasket Tube
         {23, 12, 1.16844f, SoundNames[11][12]},  // B13 Bandage Crash
@@ -210,9 +210,9 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {12, 4, 1.45268f, SoundNames[6][4]},  // B05 Circuit Flam Clap
         {15, 5, 1.32604f, SoundNames[8][5]},  // B06 Bladder Bounce Tom
         {17, 5, 0.92213f, SoundNames[9][5]},  // B07 Membrane Tom
-        {15, 10, 1.11701f, SoundNames[8][10]},  // B08 Tissue Squelch
+        {15, 10, 1.14961f, SoundNames[8][10]},  // B08 Tissue Squelch
         {12, 8, 1.65624f, SoundNames[6][8]},  // B09 Marrow Suture Kick
-        {15, 9, 1.03432f, SoundNames[8][9]},  // B10 Vial Pop
+        {15, 9, 1.06451f, SoundNames[8][9]},  // B10 Vial Pop
         {13, 11, 1.63449f, SoundNames[7][11]},  // B11 Bladder Shuffle
         {17, 11, 2.0f, SoundNames[9][11]},  // B12 Gasket Tube
         {20, 12, 0.85584f, SoundNames[10][12]},  // B13 Gasket China
@@ -265,7 +265,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {32, 5, 0.56774f, SoundNames[16][5]},  // B06 Burrow Log Drum
         {26, 6, 0.6738f, SoundNames[13][6]},  // B07 Den Barrel
         {24, 1, 1.20919f, SoundNames[12][1]},  // B08 Trail Whip
-        {33, 1, 1.19987f, SoundNames[17][1]},  // B09 Moon Backbeat
+        {33, 1, 1.23475f, SoundNames[17][1]},  // B09 Moon Backbeat
         {24, 9, 1.54144f, SoundNames[12][9]},  // B10 Den Tick
         {30, 9, 0.59754f, SoundNames[15][9]},  // B11 Bark Ping
         {30, 11, 0.90698f, SoundNames[15][11]},  // B12 Timber Seeds
@@ -289,7 +289,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {24, 11, 0.96984f, SoundNames[12][11]},  // B12 Moon Tube
         {28, 12, 0.81652f, SoundNames[14][12]},  // B13 Pelt Ride Bell
         {33, 13, 1.21727f, SoundNames[17][13]},  // B14 Paw Low Tom
-        {182, 14, 1.55802f, SoundNames[98][14]},  // B15 Switchyard Tom
+        {185, 14, 1.99256f, SoundNames[101][14]},  // B15 Thorn Drum
         {26, 7, 1.72058f, SoundNames[13][7]},  // B16 Muzzle Cross Stick
     },
     {  // 16 Bone Lantern
@@ -312,11 +312,11 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 17 Pack Circle
         {32, 4, 1.14552f, SoundNames[16][4]},  // B01 Bone Smack
-        {32, 1, 1.13243f, SoundNames[16][1]},  // B02 Lantern Crack
+        {32, 1, 1.10045f, SoundNames[16][1]},  // B02 Lantern Crack
         {26, 2, 1.04638f, SoundNames[13][2]},  // B03 Muzzle Claw CH
         {26, 3, 1.04638f, SoundNames[13][3]},  // B04 Muzzle Claw OH
         {30, 7, 0.50316f, SoundNames[15][7]},  // B05 Silver Branch
-        {28, 5, 1.32056f, SoundNames[14][5]},  // B06 Trail Log Drum
+        {28, 14, 1.1392f, SoundNames[14][14]},  // B06 Night Hide Tom
         {28, 6, 1.42544f, SoundNames[14][6]},  // B07 Den Drum
         {24, 7, 0.62595f, SoundNames[12][7]},  // B08 Shaggy Click
         {24, 5, 0.63519f, SoundNames[12][5]},  // B09 Moonhide Rack Tom
@@ -324,7 +324,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {30, 15, 0.50296f, SoundNames[15][15]},  // B11 Shaggy Snarl
         {32, 9, 1.08106f, SoundNames[16][9]},  // B12 Fang Blip
         {24, 12, 0.82462f, SoundNames[12][12]},  // B13 Hide Ride Bell
-        {26, 6, 1.24423f, SoundNames[13][6]},  // B14 Den Barrel
+        {26, 13, 0.84907f, SoundNames[13][13]},  // B14 Birch Log Drum
         {24, 14, 0.78248f, SoundNames[12][14]},  // B15 Timber Log Drum
         {28, 11, 0.60839f, SoundNames[14][11]},  // B16 Feral Moon Shuffle
     },
@@ -341,7 +341,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {47, 15, 0.68951f, SoundNames[23][15]},  // B10 Jacked Chain Shake
         {45, 10, 0.69237f, SoundNames[22][10]},  // B11 Workshop Sproing
         {38, 11, 1.0f, SoundNames[19][11]},  // B12 Toolbox Maraca
-        {38, 12, 0.97224f, SoundNames[19][12]},  // B13 Stripped Crash
+        {38, 12, 1.0006f, SoundNames[19][12]},  // B13 Stripped Crash
         {40, 13, 0.64506f, SoundNames[20][13]},  // B14 Hubcap Boom
         {42, 15, 0.6991f, SoundNames[21][15]},  // B15 Crankcase Ratchet
         {42, 9, 0.93332f, SoundNames[21][9]},  // B16 Workshop Ping
@@ -359,7 +359,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {36, 9, 0.96171f, SoundNames[18][9]},  // B10 Shutter Tap
         {47, 10, 1.55027f, SoundNames[23][10]},  // B11 Driver Sump China
         {36, 15, 1.06091f, SoundNames[18][15]},  // B12 Ratchet Rattle
-        {40, 12, 0.97588f, SoundNames[20][12]},  // B13 Clutch Crash
+        {40, 12, 0.94821f, SoundNames[20][12]},  // B13 Clutch Crash
         {45, 13, 1.65793f, SoundNames[22][13]},  // B14 Ratchet Drum
         {42, 14, 0.82691f, SoundNames[21][14]},  // B15 Sump Barrel
         {40, 10, 0.7065f, SoundNames[20][10]},  // B16 Loose Hood Clank
@@ -373,30 +373,30 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {42, 6, 0.66846f, SoundNames[21][6]},  // B06 Tank Drum
         {47, 6, 1.07651f, SoundNames[23][6]},  // B07 Sunday Tom
         {38, 7, 0.91768f, SoundNames[19][7]},  // B08 Radiator Rimclick
-        {38, 8, 0.95564f, SoundNames[19][8]},  // B09 Ratchet Kick
+        {38, 8, 1.04096f, SoundNames[19][8]},  // B09 Ratchet Kick
         {47, 9, 1.20056f, SoundNames[23][9]},  // B10 Ratchet Tick
         {47, 10, 0.77263f, SoundNames[23][10]},  // B11 Driver Sump China
         {36, 11, 0.62758f, SoundNames[18][11]},  // B12 Dented Chain Shake
         {42, 9, 0.83892f, SoundNames[21][9]},  // B13 Workshop Ping
         {45, 13, 1.05409f, SoundNames[22][13]},  // B14 Ratchet Drum
-        {45, 8, 0.86186f, SoundNames[22][8]},  // B15 Shutter Kick
+        {45, 8, 0.9388f, SoundNames[22][8]},  // B15 Shutter Kick
         {42, 15, 1.97975f, SoundNames[21][15]},  // B16 Crankcase Ratchet
     },
     {  // 21 Spring Tank
-        {40, 1, 0.94649f, SoundNames[20][1]},  // B01 Spanner Whip
+        {40, 1, 0.91969f, SoundNames[20][1]},  // B01 Spanner Whip
         {40, 7, 1.88922f, SoundNames[20][7]},  // B02 Chop Click
         {47, 2, 0.95325f, SoundNames[23][2]},  // B03 Sunday Hood CH
         {47, 3, 0.95325f, SoundNames[23][3]},  // B04 Sunday Hood OH
         {45, 7, 1.78499f, SoundNames[22][7]},  // B05 Bench Rimclick
-        {45, 5, 1.37729f, SoundNames[22][5]},  // B06 Slick Barrel
+        {45, 5, 1.33828f, SoundNames[22][5]},  // B06 Slick Barrel
         {36, 6, 1.90872f, SoundNames[18][6]},  // B07 Workshop Floor Tom
-        {36, 1, 0.96692f, SoundNames[18][1]},  // B08 Roller Snap
+        {36, 1, 0.93954f, SoundNames[18][1]},  // B08 Roller Snap
         {38, 4, 1.01003f, SoundNames[19][4]},  // B09 Fender Wrench Clap
         {36, 9, 0.89267f, SoundNames[18][9]},  // B10 Shutter Tap
         {47, 10, 1.14797f, SoundNames[23][10]},  // B11 Driver Sump China
         {38, 11, 1.0f, SoundNames[19][11]},  // B12 Toolbox Maraca
         {47, 12, 1.22516f, SoundNames[23][12]},  // B13 Garage China
-        {106, 14, 1.87403f, SoundNames[53][14]},  // B14 Footpeg Tom
+        {106, 14, 1.92874f, SoundNames[53][14]},  // B14 Footpeg Tom
         {40, 14, 1.98533f, SoundNames[20][14]},  // B15 Chop Bumper Boom
         {36, 15, 1.43041f, SoundNames[18][15]},  // B16 Ratchet Rattle
     },
@@ -406,14 +406,14 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {36, 2, 0.99092f, SoundNames[18][2]},  // B03 Roller Coil CH
         {36, 3, 0.99092f, SoundNames[18][3]},  // B04 Roller Coil OH
         {38, 1, 1.01488f, SoundNames[19][1]},  // B05 Crankcase Rimshot
-        {42, 5, 0.72606f, SoundNames[21][5]},  // B06 Tank Barrel
+        {42, 5, 0.74723f, SoundNames[21][5]},  // B06 Tank Barrel
         {36, 14, 1.00213f, SoundNames[18][14]},  // B07 Jacked Barrel
         {42, 7, 0.56023f, SoundNames[21][7]},  // B08 Fender Rim
         {42, 0, 0.74601f, SoundNames[21][0]},  // B09 Loose Muffler Kick
         {47, 9, 1.08311f, SoundNames[23][9]},  // B10 Ratchet Tick
         {40, 12, 0.79518f, SoundNames[20][12]},  // B11 Clutch Crash
         {38, 11, 0.81063f, SoundNames[19][11]},  // B12 Toolbox Maraca
-        {38, 12, 0.81484f, SoundNames[19][12]},  // B13 Stripped Crash
+        {38, 12, 0.83861f, SoundNames[19][12]},  // B13 Stripped Crash
         {38, 8, 1.10882f, SoundNames[19][8]},  // B14 Ratchet Kick
         {40, 14, 1.10387f, SoundNames[20][14]},  // B15 Chop Bumper Boom
         {42, 9, 1.44539f, SoundNames[21][9]},  // B16 Workshop Ping
@@ -425,7 +425,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {38, 3, 1.07054f, SoundNames[19][3]},  // B04 Radio Workshop OH
         {45, 7, 0.98641f, SoundNames[22][7]},  // B05 Bench Rimclick
         {42, 8, 1.02208f, SoundNames[21][8]},  // B06 Clutch Jack Kick
-        {42, 5, 0.64885f, SoundNames[21][5]},  // B07 Tank Barrel
+        {42, 5, 0.66776f, SoundNames[21][5]},  // B07 Tank Barrel
         {36, 7, 0.95856f, SoundNames[18][7]},  // B08 Jack Rimclick
         {38, 8, 1.04163f, SoundNames[19][8]},  // B09 Ratchet Kick
         {45, 14, 1.20223f, SoundNames[22][14]},  // B10 Rolled Drum
@@ -438,42 +438,42 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 24 Gilt Cutlass
         {56, 1, 1.07091f, SoundNames[28][1]},  // B01 Galleon Shot
-        {59, 4, 0.82826f, SoundNames[29][4]},  // B02 Gilded Claps
+        {59, 4, 0.80486f, SoundNames[29][4]},  // B02 Gilded Claps
         {50, 2, 1.08493f, SoundNames[26][2]},  // B03 Velvet Anchor CH
         {50, 3, 1.08493f, SoundNames[26][3]},  // B04 Velvet Anchor OH
-        {56, 4, 0.83692f, SoundNames[28][4]},  // B05 Crown Anchor Clap
-        {49, 5, 0.92211f, SoundNames[25][5]},  // B06 Candelabra Tom
-        {49, 6, 0.80834f, SoundNames[25][6]},  // B07 Diver Rigging Tom
+        {56, 4, 0.81327f, SoundNames[28][4]},  // B05 Crown Anchor Clap
+        {49, 5, 0.94903f, SoundNames[25][5]},  // B06 Candelabra Tom
+        {49, 6, 0.83194f, SoundNames[25][6]},  // B07 Diver Rigging Tom
         {53, 7, 0.61513f, SoundNames[27][7]},  // B08 Ballroom Rimclick
-        {53, 4, 1.03404f, SoundNames[27][4]},  // B09 Bosun Handclap
+        {53, 4, 1.00481f, SoundNames[27][4]},  // B09 Bosun Handclap
         {56, 10, 1.20081f, SoundNames[28][10]},  // B10 Brocade Ring
         {53, 9, 0.75178f, SoundNames[27][9]},  // B11 Powder Keg Ping
-        {49, 11, 0.717f, SoundNames[25][11]},  // B12 Doubloon Maraca
+        {49, 11, 0.73793f, SoundNames[25][11]},  // B12 Doubloon Maraca
         {50, 12, 0.70188f, SoundNames[26][12]},  // B13 Bosun Ride
         {59, 13, 0.6219f, SoundNames[29][13]},  // B14 Minuet Drum
         {50, 14, 0.82661f, SoundNames[26][14]},  // B15 Jewel Boom
         {59, 15, 1.41538f, SoundNames[29][15]},  // B16 Monocle Chime
     },
     {  // 25 Pearl Diver
-        {50, 6, 1.65082f, SoundNames[26][6]},  // B01 Mast Tom
-        {59, 1, 0.75049f, SoundNames[29][1]},  // B02 Regatta Snare
-        {53, 2, 0.93458f, SoundNames[27][2]},  // B03 Sunken Tiara CH
-        {53, 3, 0.93458f, SoundNames[27][3]},  // B04 Sunken Tiara OH
-        {59, 7, 1.20919f, SoundNames[29][7]},  // B05 Gilt Corsair Rim
-        {50, 5, 1.29048f, SoundNames[26][5]},  // B06 Silken Rack Tom
-        {48, 0, 0.73521f, SoundNames[24][0]},  // B07 Silken Jewel Kick
-        {48, 7, 1.85305f, SoundNames[24][7]},  // B08 Cutlass Click
-        {56, 8, 1.4678f, SoundNames[28][8]},  // B09 Jewel Minuet Kick
-        {48, 9, 1.08595f, SoundNames[24][9]},  // B10 Pearl Ring
-        {59, 9, 1.54315f, SoundNames[29][9]},  // B11 Mast Tick
-        {53, 11, 1.0717f, SoundNames[27][11]},  // B12 Jewel Shaker
-        {50, 11, 1.47058f, SoundNames[26][11]},  // B13 Chandelier Shaker
-        {56, 10, 1.94029f, SoundNames[28][10]},  // B14 Brocade Ring
-        {59, 14, 1.00872f, SoundNames[29][14]},  // B15 Silken Rigging Tom
-        {53, 10, 1.47166f, SoundNames[27][10]},  // B16 Sunken Ring
+        {50, 6, 1.60399f, SoundNames[26][6]},  // B01 Mast Tom
+        {59, 1, 0.7292f, SoundNames[29][1]},  // B02 Regatta Snare
+        {53, 2, 0.90806f, SoundNames[27][2]},  // B03 Sunken Tiara CH
+        {53, 3, 0.90806f, SoundNames[27][3]},  // B04 Sunken Tiara OH
+        {59, 7, 1.17489f, SoundNames[29][7]},  // B05 Gilt Corsair Rim
+        {50, 5, 1.25387f, SoundNames[26][5]},  // B06 Silken Rack Tom
+        {48, 0, 0.71435f, SoundNames[24][0]},  // B07 Silken Jewel Kick
+        {48, 7, 1.80048f, SoundNames[24][7]},  // B08 Cutlass Click
+        {56, 8, 1.34765f, SoundNames[28][8]},  // B09 Jewel Minuet Kick
+        {48, 9, 1.05514f, SoundNames[24][9]},  // B10 Pearl Ring
+        {59, 9, 1.49937f, SoundNames[29][9]},  // B11 Mast Tick
+        {53, 11, 1.0413f, SoundNames[27][11]},  // B12 Jewel Shaker
+        {50, 11, 1.42886f, SoundNames[26][11]},  // B13 Chandelier Shaker
+        {56, 10, 1.88525f, SoundNames[28][10]},  // B14 Brocade Ring
+        {59, 14, 0.98011f, SoundNames[29][14]},  // B15 Silken Rigging Tom
+        {53, 10, 1.42991f, SoundNames[27][10]},  // B16 Sunken Ring
     },
     {  // 26 Velvet Mutiny
-        {49, 0, 1.4201f, SoundNames[25][0]},  // B01 Pearl Brocade Kick
+        {49, 0, 1.46156f, SoundNames[25][0]},  // B01 Pearl Brocade Kick
         {59, 1, 0.62207f, SoundNames[29][1]},  // B02 Regatta Snare
         {56, 2, 0.93091f, SoundNames[28][2]},  // B03 Sunken Rigging CH
         {56, 3, 0.93091f, SoundNames[28][3]},  // B04 Sunken Rigging OH
@@ -485,26 +485,26 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {53, 6, 0.78958f, SoundNames[27][6]},  // B10 Gilt Floor Tom
         {53, 10, 0.83661f, SoundNames[27][10]},  // B11 Sunken Ring
         {48, 11, 0.9484f, SoundNames[24][11]},  // B12 Sunken Shaker
-        {49, 12, 1.24872f, SoundNames[25][12]},  // B13 Ballroom Crash
+        {49, 12, 1.28517f, SoundNames[25][12]},  // B13 Ballroom Crash
         {59, 13, 0.65207f, SoundNames[29][13]},  // B14 Minuet Drum
-        {49, 6, 0.86477f, SoundNames[25][6]},  // B15 Diver Rigging Tom
-        {49, 11, 0.67275f, SoundNames[25][11]},  // B16 Doubloon Maraca
+        {49, 6, 0.89001f, SoundNames[25][6]},  // B15 Diver Rigging Tom
+        {49, 11, 0.69239f, SoundNames[25][11]},  // B16 Doubloon Maraca
     },
     {  // 27 Sunken Ballroom
         {48, 0, 0.85823f, SoundNames[24][0]},  // B01 Silken Jewel Kick
         {56, 4, 0.80937f, SoundNames[28][4]},  // B02 Crown Anchor Clap
         {59, 2, 0.97892f, SoundNames[29][2]},  // B03 Regatta Cutlass CH
         {59, 3, 0.97892f, SoundNames[29][3]},  // B04 Regatta Cutlass OH
-        {48, 4, 0.96709f, SoundNames[24][4]},  // B05 Gilt Slap
-        {49, 0, 1.16732f, SoundNames[25][0]},  // B06 Pearl Brocade Kick
+        {48, 4, 0.99521f, SoundNames[24][4]},  // B05 Gilt Slap
+        {49, 0, 1.2014f, SoundNames[25][0]},  // B06 Pearl Brocade Kick
         {56, 8, 1.15975f, SoundNames[28][8]},  // B07 Jewel Minuet Kick
-        {49, 7, 0.8773f, SoundNames[25][7]},  // B08 Powder Keg Edge
+        {49, 7, 0.90291f, SoundNames[25][7]},  // B08 Powder Keg Edge
         {50, 8, 1.12544f, SoundNames[26][8]},  // B09 Sabre Monocle Kick
         {50, 9, 1.27417f, SoundNames[26][9]},  // B10 Rigging Clink
         {48, 10, 1.42366f, SoundNames[24][10]},  // B11 Bosun Clink
         {48, 11, 1.30139f, SoundNames[24][11]},  // B12 Sunken Shaker
         {56, 12, 0.73224f, SoundNames[28][12]},  // B13 Crown China
-        {49, 14, 0.96685f, SoundNames[25][14]},  // B14 Mast Drum
+        {49, 14, 0.99508f, SoundNames[25][14]},  // B14 Mast Drum
         {59, 14, 0.9078f, SoundNames[29][14]},  // B15 Silken Rigging Tom
         {50, 11, 1.37219f, SoundNames[26][11]},  // B16 Chandelier Shaker
     },
@@ -513,13 +513,13 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {59, 7, 0.72519f, SoundNames[29][7]},  // B02 Gilt Corsair Rim
         {48, 2, 0.99012f, SoundNames[24][2]},  // B03 Gilt Regatta CH
         {48, 3, 0.99012f, SoundNames[24][3]},  // B04 Gilt Regatta OH
-        {49, 4, 0.96475f, SoundNames[25][4]},  // B05 Gilt Plank Clap
+        {49, 4, 0.99291f, SoundNames[25][4]},  // B05 Gilt Plank Clap
         {59, 6, 0.68984f, SoundNames[29][6]},  // B06 Pearl High Tom
         {50, 9, 0.77937f, SoundNames[26][9]},  // B07 Rigging Clink
-        {49, 7, 0.59974f, SoundNames[25][7]},  // B08 Powder Keg Edge
+        {49, 7, 0.61725f, SoundNames[25][7]},  // B08 Powder Keg Edge
         {53, 8, 0.86226f, SoundNames[27][8]},  // B09 Royal Sabre Kick
         {53, 11, 1.3644f, SoundNames[27][11]},  // B10 Jewel Shaker
-        {49, 11, 0.62943f, SoundNames[25][11]},  // B11 Doubloon Maraca
+        {49, 11, 0.64781f, SoundNames[25][11]},  // B11 Doubloon Maraca
         {50, 12, 1.04149f, SoundNames[26][12]},  // B12 Bosun Ride
         {53, 9, 0.61167f, SoundNames[27][9]},  // B13 Powder Keg Ping
         {59, 13, 0.76261f, SoundNames[29][13]},  // B14 Minuet Drum
@@ -529,16 +529,16 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 29 Last Regatta
         {56, 0, 0.91857f, SoundNames[28][0]},  // B01 Crown Plank Kick
         {50, 7, 1.36419f, SoundNames[26][7]},  // B02 Velvet Rimclick
-        {49, 2, 1.09304f, SoundNames[25][2]},  // B03 Diver Anchor CH
-        {49, 3, 1.09304f, SoundNames[25][3]},  // B04 Diver Anchor OH
+        {49, 2, 1.12496f, SoundNames[25][2]},  // B03 Diver Anchor CH
+        {49, 3, 1.12496f, SoundNames[25][3]},  // B04 Diver Anchor OH
         {53, 4, 1.24844f, SoundNames[27][4]},  // B05 Bosun Handclap
         {50, 9, 1.40126f, SoundNames[26][9]},  // B06 Rigging Clink
         {53, 10, 0.62109f, SoundNames[27][10]},  // B07 Sunken Ring
         {48, 7, 1.53247f, SoundNames[24][7]},  // B08 Cutlass Click
         {48, 0, 0.61244f, SoundNames[24][0]},  // B09 Silken Jewel Kick
-        {49, 9, 0.96422f, SoundNames[25][9]},  // B10 Pearl Chime
+        {49, 9, 0.99237f, SoundNames[25][9]},  // B10 Pearl Chime
         {56, 9, 1.79795f, SoundNames[28][9]},  // B11 Mast Tube
-        {49, 11, 0.58567f, SoundNames[25][11]},  // B12 Doubloon Maraca
+        {49, 11, 0.60277f, SoundNames[25][11]},  // B12 Doubloon Maraca
         {53, 15, 1.85558f, SoundNames[27][15]},  // B13 Ballroom Ride
         {50, 13, 1.53357f, SoundNames[26][13]},  // B14 Stately Drum
         {53, 9, 1.09974f, SoundNames[27][9]},  // B15 Powder Keg Ping
@@ -625,7 +625,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {65, 10, 0.75837f, SoundNames[32][10]},  // B06 White Paper Block
         {66, 10, 1.94461f, SoundNames[33][10]},  // B07 Keycard Stamp
         {60, 7, 0.92343f, SoundNames[30][7]},  // B08 Stapler Click
-        {71, 0, 0.78068f, SoundNames[35][0]},  // B09 Quota Asset Kick
+        {71, 0, 0.95139f, SoundNames[35][0]},  // B09 Quota Asset Kick
         {62, 15, 0.72722f, SoundNames[31][15]},  // B10 Ticker Chime
         {62, 10, 1.79404f, SoundNames[31][10]},  // B11 Invoice Punch
         {66, 12, 1.33101f, SoundNames[33][12]},  // B12 Boardroom Cymbal
@@ -663,28 +663,28 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {80, 10, 1.82624f, SoundNames[40][10]},  // B08 Dark Matter Fork
         {74, 4, 0.96215f, SoundNames[37][4]},  // B09 Holy Claps
         {80, 9, 1.50522f, SoundNames[40][9]},  // B10 Dark Cowbell
-        {77, 10, 0.96067f, SoundNames[39][10]},  // B11 Gospel Blip
-        {77, 11, 0.86211f, SoundNames[39][11]},  // B12 Glass Shuffle
+        {77, 10, 0.98872f, SoundNames[39][10]},  // B11 Gospel Blip
+        {77, 11, 0.88727f, SoundNames[39][11]},  // B12 Glass Shuffle
         {74, 12, 0.63526f, SoundNames[37][12]},  // B13 Silent Ride Bell
         {74, 6, 0.79784f, SoundNames[37][6]},  // B14 Flask Barrel
         {80, 5, 1.31389f, SoundNames[40][5]},  // B15 Orbit Tom
         {75, 11, 0.92624f, SoundNames[38][11]},  // B16 Null Lens Seeds
     },
     {  // 37 Tuning Fork
-        {75, 8, 0.94256f, SoundNames[38][8]},  // B01 Gospel Orbit Kick
+        {72, 8, 1.83492f, SoundNames[36][8]},  // B01 Hollow Orbit Kick
         {72, 4, 1.03934f, SoundNames[36][4]},  // B02 Vesper Flam Clap
-        {77, 2, 1.30075f, SoundNames[39][2]},  // B03 Dark Chapel CH
-        {77, 3, 1.30075f, SoundNames[39][3]},  // B04 Dark Chapel OH
-        {83, 7, 1.36557f, SoundNames[41][7]},  // B05 Nave Edge
-        {72, 5, 1.32529f, SoundNames[36][5]},  // B06 Vacuum High Tom
-        {77, 6, 1.34056f, SoundNames[39][6]},  // B07 Quartz Halo Tom
-        {72, 7, 1.87213f, SoundNames[36][7]},  // B08 Glass Rimclick
-        {80, 0, 1.01202f, SoundNames[40][0]},  // B09 Devout Flask Kick
+        {77, 2, 1.33875f, SoundNames[39][2]},  // B03 Dark Chapel CH
+        {77, 3, 1.33875f, SoundNames[39][3]},  // B04 Dark Chapel OH
+        {75, 7, 1.08007f, SoundNames[38][7]},  // B05 Nave Stick
+        {80, 5, 1.73507f, SoundNames[40][5]},  // B06 Orbit Tom
+        {75, 6, 0.73962f, SoundNames[38][6]},  // B07 Vacuum Tom
+        {83, 7, 1.36557f, SoundNames[41][7]},  // B08 Nave Edge
+        {77, 8, 1.47206f, SoundNames[39][8]},  // B09 Silent Prism Kick
         {83, 11, 1.09693f, SoundNames[41][11]},  // B10 Refracted Shaker
-        {75, 13, 0.78307f, SoundNames[38][13]},  // B11 Pendulum Boom
-        {77, 11, 1.90739f, SoundNames[39][11]},  // B12 Glass Shuffle
-        {83, 12, 1.22989f, SoundNames[41][12]},  // B13 Axiom Ride Bell
-        {83, 13, 1.24266f, SoundNames[41][13]},  // B14 Lens Low Tom
+        {83, 13, 1.24266f, SoundNames[41][13]},  // B11 Lens Low Tom
+        {77, 11, 1.96305f, SoundNames[39][11]},  // B12 Glass Shuffle
+        {80, 12, 1.49277f, SoundNames[40][12]},  // B13 Nave China
+        {75, 13, 0.78307f, SoundNames[38][13]},  // B14 Pendulum Boom
         {72, 14, 1.99677f, SoundNames[36][14]},  // B15 Dark Barrel
         {75, 15, 0.84421f, SoundNames[38][15]},  // B16 Quartz Block
     },
@@ -702,31 +702,31 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {83, 12, 0.98542f, SoundNames[41][12]},  // B11 Axiom Ride Bell
         {72, 15, 1.07964f, SoundNames[36][15]},  // B12 Vesper Shaker
         {74, 12, 0.80122f, SoundNames[37][12]},  // B13 Silent Ride Bell
-        {77, 6, 1.93831f, SoundNames[39][6]},  // B14 Quartz Halo Tom
+        {83, 5, 1.47041f, SoundNames[41][5]},  // B14 Proof Barrel
         {74, 8, 1.51665f, SoundNames[37][8]},  // B15 Prism Vesper Kick
         {83, 15, 1.76475f, SoundNames[41][15]},  // B16 Gospel Halo
     },
     {  // 39 Prism Vigil
         {75, 6, 0.55172f, SoundNames[38][6]},  // B01 Vacuum Tom
         {72, 1, 1.24782f, SoundNames[36][1]},  // B02 Vesper Fork Crack
-        {83, 2, 1.08556f, SoundNames[41][2]},  // B03 Proof Photon CH
-        {83, 3, 1.08556f, SoundNames[41][3]},  // B04 Proof Photon OH
+        {83, 2, 1.05475f, SoundNames[41][2]},  // B03 Proof Photon CH
+        {83, 3, 1.05475f, SoundNames[41][3]},  // B04 Proof Photon OH
         {72, 4, 1.13124f, SoundNames[36][4]},  // B05 Vesper Flam Clap
-        {75, 10, 0.71024f, SoundNames[38][10]},  // B06 Chapel Tick
-        {74, 8, 0.69908f, SoundNames[37][8]},  // B07 Prism Vesper Kick
-        {74, 7, 0.53276f, SoundNames[37][7]},  // B08 Tuning Stick
-        {80, 8, 1.97485f, SoundNames[40][8]},  // B09 Silent Psalm Kick
-        {80, 15, 1.28886f, SoundNames[40][15]},  // B10 Halo Ping
-        {89, 10, 0.84529f, SoundNames[45][10]},  // B11 Pestle Ping
-        {72, 11, 1.15994f, SoundNames[36][11]},  // B12 Altar Maraca
+        {75, 10, 0.69009f, SoundNames[38][10]},  // B06 Chapel Tick
+        {74, 8, 0.67932f, SoundNames[37][8]},  // B07 Prism Vesper Kick
+        {74, 7, 0.51764f, SoundNames[37][7]},  // B08 Tuning Stick
+        {80, 8, 0.93616f, SoundNames[40][8]},  // B09 Silent Psalm Kick
+        {83, 15, 0.7253f, SoundNames[41][15]},  // B10 Gospel Halo
+        {89, 10, 0.82131f, SoundNames[45][10]},  // B11 Pestle Ping
+        {80, 11, 1.4398f, SoundNames[40][11]},  // B12 Dark Beaker Rattle
         {74, 12, 0.67885f, SoundNames[37][12]},  // B13 Silent Ride Bell
         {72, 13, 0.70309f, SoundNames[36][13]},  // B14 Glass Tom
-        {83, 15, 0.72454f, SoundNames[41][15]},  // B15 Gospel Halo
-        {80, 12, 0.86893f, SoundNames[40][12]},  // B16 Nave China
+        {80, 15, 1.25099f, SoundNames[40][15]},  // B15 Halo Ping
+        {72, 12, 0.9163f, SoundNames[36][12]},  // B16 Spectrum Swell
     },
     {  // 40 Dark Matter
-        {77, 10, 0.52604f, SoundNames[39][10]},  // B01 Gospel Blip
-        {77, 7, 0.85992f, SoundNames[39][7]},  // B02 Pendulum Knock
+        {77, 10, 0.54139f, SoundNames[39][10]},  // B01 Gospel Blip
+        {77, 7, 0.88504f, SoundNames[39][7]},  // B02 Pendulum Knock
         {72, 2, 0.99729f, SoundNames[36][2]},  // B03 Silent Quartz CH
         {72, 3, 0.99729f, SoundNames[36][3]},  // B04 Silent Quartz OH
         {83, 4, 0.98967f, SoundNames[41][4]},  // B05 Proof Prism Clap
@@ -739,26 +739,26 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {72, 10, 0.54757f, SoundNames[36][10]},  // B12 Radiant Chime
         {75, 12, 0.83609f, SoundNames[38][12]},  // B13 Fork Splash
         {74, 5, 0.59498f, SoundNames[37][5]},  // B14 Fork Drum
-        {77, 14, 0.53222f, SoundNames[39][14]},  // B15 Devout Boom
-        {77, 9, 0.77588f, SoundNames[39][9]},  // B16 Orbit Blip
+        {77, 14, 0.54776f, SoundNames[39][14]},  // B15 Devout Boom
+        {77, 9, 0.79853f, SoundNames[39][9]},  // B16 Orbit Blip
     },
     {  // 41 Final Proof
-        {80, 0, 1.34641f, SoundNames[40][0]},  // B01 Devout Flask Kick
+        {77, 8, 1.95846f, SoundNames[39][8]},  // B01 Silent Prism Kick
         {75, 1, 1.00828f, SoundNames[38][1]},  // B02 Dark Snap
         {74, 2, 0.70819f, SoundNames[37][2]},  // B03 Dark Bell Jar CH
         {74, 3, 0.70819f, SoundNames[37][3]},  // B04 Dark Bell Jar OH
         {72, 4, 1.08336f, SoundNames[36][4]},  // B05 Vesper Flam Clap
         {72, 14, 1.48363f, SoundNames[36][14]},  // B06 Dark Barrel
         {77, 6, 1.19753f, SoundNames[39][6]},  // B07 Quartz Halo Tom
-        {80, 15, 1.7266f, SoundNames[40][15]},  // B08 Halo Ping
-        {72, 8, 1.33377f, SoundNames[36][8]},  // B09 Hollow Orbit Kick
-        {80, 12, 1.21374f, SoundNames[40][12]},  // B10 Nave China
-        {77, 10, 0.89468f, SoundNames[39][10]},  // B11 Gospel Blip
-        {75, 12, 1.0148f, SoundNames[38][12]},  // B12 Fork Splash
-        {74, 9, 0.51671f, SoundNames[37][9]},  // B13 Pendulum Tone
-        {77, 13, 1.62429f, SoundNames[39][13]},  // B14 Vigil Tom
-        {77, 8, 1.48638f, SoundNames[39][8]},  // B15 Silent Prism Kick
-        {74, 15, 0.67123f, SoundNames[37][15]},  // B16 Theorem Ping
+        {80, 10, 1.7008f, SoundNames[40][10]},  // B08 Dark Matter Fork
+        {75, 8, 0.68513f, SoundNames[38][8]},  // B09 Gospel Orbit Kick
+        {77, 12, 1.19773f, SoundNames[39][12]},  // B10 Prism Crash
+        {75, 10, 0.63544f, SoundNames[38][10]},  // B11 Chapel Tick
+        {74, 12, 0.81308f, SoundNames[37][12]},  // B12 Silent Ride Bell
+        {72, 9, 1.37004f, SoundNames[36][9]},  // B13 Prism Clave
+        {80, 13, 1.74965f, SoundNames[40][13]},  // B14 Chapel Tom
+        {77, 0, 1.30585f, SoundNames[39][0]},  // B15 Vigil Fork Kick
+        {80, 15, 1.7266f, SoundNames[40][15]},  // B16 Halo Ping
     },
     {  // 42 Capsule Corps
         {92, 0, 0.88099f, SoundNames[47][0]},  // B01 Foil Flask Kick
@@ -792,7 +792,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {90, 10, 0.66736f, SoundNames[46][10]},  // B11 Lozenge Tap
         {89, 11, 1.04197f, SoundNames[45][11]},  // B12 Monitor Rattle
         {86, 12, 0.65757f, SoundNames[44][12]},  // B13 Pulse Ride
-        {90, 13, 1.82883f, SoundNames[46][13]},  // B14 Pipette Tom
+        {90, 13, 1.77708f, SoundNames[46][13]},  // B14 Pipette Tom
         {92, 5, 1.65076f, SoundNames[47][5]},  // B15 Foil Drum
         {89, 5, 1.48259f, SoundNames[45][5]},  // B16 Foil Capsule Drum
     },
@@ -810,7 +810,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {89, 10, 0.79791f, SoundNames[45][10]},  // B11 Pestle Ping
         {92, 11, 1.11402f, SoundNames[47][11]},  // B12 Tiny Shaker
         {85, 12, 1.52074f, SoundNames[43][12]},  // B13 Ampoule Splash
-        {85, 13, 1.00759f, SoundNames[43][13]},  // B14 Amber Drum
+        {85, 13, 1.03693f, SoundNames[43][13]},  // B14 Amber Drum
         {90, 6, 1.75478f, SoundNames[46][6]},  // B15 Monitor Low Tom
         {89, 14, 1.09328f, SoundNames[45][14]},  // B16 Tablet Drum
     },
@@ -823,7 +823,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {84, 5, 1.31443f, SoundNames[42][5]},  // B06 Capsule Foil Tom
         {85, 6, 1.12486f, SoundNames[43][6]},  // B07 Splint High Tom
         {84, 7, 1.7892f, SoundNames[42][7]},  // B08 Pipette Knock
-        {90, 8, 0.50027f, SoundNames[46][8]},  // B09 Mortar Splint Kick
+        {90, 8, 0.56055f, SoundNames[46][8]},  // B09 Mortar Splint Kick
         {84, 15, 1.44468f, SoundNames[42][15]},  // B10 Dosed Tick
         {92, 14, 1.7072f, SoundNames[47][14]},  // B11 Chilled Drum
         {90, 10, 0.77023f, SoundNames[46][10]},  // B12 Lozenge Tap
@@ -838,7 +838,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {84, 2, 0.88289f, SoundNames[42][2]},  // B03 Precise Caplet CH
         {84, 3, 0.88289f, SoundNames[42][3]},  // B04 Precise Caplet OH
         {85, 4, 0.98887f, SoundNames[43][4]},  // B05 Foil Smack
-        {92, 8, 1.95225f, SoundNames[47][8]},  // B06 Seal Pulse Kick
+        {92, 8, 1.64554f, SoundNames[47][8]},  // B06 Seal Pulse Kick
         {89, 6, 0.66227f, SoundNames[45][6]},  // B07 Scale Tom
         {84, 7, 1.76153f, SoundNames[42][7]},  // B08 Pipette Knock
         {86, 8, 1.20485f, SoundNames[44][8]},  // B09 Blister Foil Kick
@@ -847,8 +847,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {89, 11, 1.04197f, SoundNames[45][11]},  // B12 Monitor Rattle
         {89, 12, 1.02533f, SoundNames[45][12]},  // B13 Pulse Dropper Ride
         {92, 13, 1.23666f, SoundNames[47][13]},  // B14 Precise Drum
-        {86, 5, 0.66838f, SoundNames[44][5]},  // B15 Precise Tom
-        {84, 11, 2.0f, SoundNames[42][11]},  // B16 Tincture Rattle
+        {89, 5, 0.91029f, SoundNames[45][5]},  // B15 Foil Capsule Drum
+        {86, 11, 2.0f, SoundNames[44][11]},  // B16 Scale Rattle
     },
     {  // 47 Foil Seal
         {86, 0, 1.08619f, SoundNames[44][0]},  // B01 Flask Kick
@@ -859,13 +859,13 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {90, 10, 0.61336f, SoundNames[46][10]},  // B06 Lozenge Tap
         {86, 13, 0.50123f, SoundNames[44][13]},  // B07 Tweezer Low Tom
         {89, 9, 0.63387f, SoundNames[45][9]},  // B08 Sterile Tick
-        {84, 8, 1.04014f, SoundNames[42][8]},  // B09 Capsule Scale Kick
+        {84, 8, 1.10102f, SoundNames[42][8]},  // B09 Capsule Scale Kick
         {86, 10, 0.98008f, SoundNames[44][10]},  // B10 Dosed Ping
         {84, 10, 0.80923f, SoundNames[42][10]},  // B11 Ampoule Ping
         {84, 11, 1.04383f, SoundNames[42][11]},  // B12 Tincture Rattle
         {86, 15, 0.76202f, SoundNames[44][15]},  // B13 Coated Tap
         {90, 14, 0.89364f, SoundNames[46][14]},  // B14 Caplet High Tom
-        {85, 13, 0.53535f, SoundNames[43][13]},  // B15 Amber Drum
+        {85, 13, 0.55094f, SoundNames[43][13]},  // B15 Amber Drum
         {84, 15, 0.984f, SoundNames[42][15]},  // B16 Dosed Tick
     },
     {  // 48 Kickstart Riot
@@ -876,12 +876,12 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {104, 4, 0.76851f, SoundNames[52][4]},  // B05 Lapped Slap
         {104, 5, 1.28154f, SoundNames[52][5]},  // B06 Pitlane Drum
         {98, 14, 1.21706f, SoundNames[49][14]},  // B07 Flat-Out Floor
-        {106, 7, 0.82633f, SoundNames[53][7]},  // B08 Mile Knock
+        {106, 7, 0.85046f, SoundNames[53][7]},  // B08 Mile Knock
         {98, 4, 1.0949f, SoundNames[49][4]},  // B09 Flag Clap
         {98, 12, 1.12827f, SoundNames[49][12]},  // B10 Redline Ride
         {100, 10, 0.84525f, SoundNames[50][10]},  // B11 Tunnel Tap
         {101, 11, 1.22376f, SoundNames[51][11]},  // B12 Slick Seeds
-        {106, 12, 1.38747f, SoundNames[53][12]},  // B13 Slick Swell
+        {106, 12, 1.42797f, SoundNames[53][12]},  // B13 Slick Swell
         {98, 13, 1.44009f, SoundNames[49][13]},  // B14 Relay Tom
         {100, 14, 0.87929f, SoundNames[50][14]},  // B15 Sprocket High Tom
         {101, 15, 1.00302f, SoundNames[51][15]},  // B16 Nitro Bell
@@ -891,7 +891,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {104, 1, 0.80293f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
         {101, 2, 0.93661f, SoundNames[51][2]},  // B03 Bloom Kerb CH
         {101, 3, 0.93661f, SoundNames[51][3]},  // B04 Bloom Kerb OH
-        {106, 1, 1.2034f, SoundNames[53][1]},  // B05 Overdrive Crack
+        {106, 1, 1.23854f, SoundNames[53][1]},  // B05 Overdrive Crack
         {100, 5, 0.63215f, SoundNames[50][5]},  // B06 Draft Tom
         {96, 6, 0.90385f, SoundNames[48][6]},  // B07 Riot Low Tom
         {100, 7, 0.70638f, SoundNames[50][7]},  // B08 Chicane Rim
@@ -899,7 +899,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {101, 10, 0.60659f, SoundNames[51][10]},  // B10 Tunnel Rev
         {104, 11, 0.77161f, SoundNames[52][11]},  // B11 Tyre Rattle
         {100, 9, 0.5171f, SoundNames[50][9]},  // B12 Tunnel Ring
-        {106, 15, 1.55523f, SoundNames[53][15]},  // B13 Sprocket China
+        {106, 15, 1.60063f, SoundNames[53][15]},  // B13 Sprocket China
         {96, 13, 0.6944f, SoundNames[48][13]},  // B14 Paddock Tom
         {104, 5, 1.01139f, SoundNames[52][5]},  // B15 Pitlane Drum
         {100, 15, 0.6098f, SoundNames[50][15]},  // B16 Burnout Zap
@@ -909,12 +909,12 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {101, 1, 1.32719f, SoundNames[51][1]},  // B02 Sprocket Crack
         {104, 2, 1.01986f, SoundNames[52][2]},  // B03 Draft Apex CH
         {104, 3, 1.01986f, SoundNames[52][3]},  // B04 Draft Apex OH
-        {106, 7, 0.95209f, SoundNames[53][7]},  // B05 Mile Knock
-        {106, 6, 1.51961f, SoundNames[53][6]},  // B06 Throttle Tom
+        {106, 7, 0.97988f, SoundNames[53][7]},  // B05 Mile Knock
+        {106, 6, 1.56398f, SoundNames[53][6]},  // B06 Throttle Tom
         {96, 15, 1.8104f, SoundNames[48][15]},  // B07 Visor Rev
         {101, 7, 0.84217f, SoundNames[51][7]},  // B08 Pit Wall Rim
         {98, 1, 1.01913f, SoundNames[49][1]},  // B09 Relay Snare
-        {106, 9, 1.07575f, SoundNames[53][9]},  // B10 Burnout Blip
+        {106, 9, 1.10716f, SoundNames[53][9]},  // B10 Burnout Blip
         {96, 7, 1.15218f, SoundNames[48][7]},  // B11 Kerb Edge
         {98, 11, 1.61009f, SoundNames[49][11]},  // B12 Chicane Shuffle
         {96, 12, 0.82967f, SoundNames[48][12]},  // B13 Throttle Crash
@@ -925,14 +925,14 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 51 Piston Bloom
         {100, 8, 1.04005f, SoundNames[50][8]},  // B01 Piston Kick
         {104, 1, 0.61656f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
-        {106, 2, 1.09306f, SoundNames[53][2]},  // B03 Overdrive Grid CH
-        {106, 3, 1.09306f, SoundNames[53][3]},  // B04 Overdrive Grid OH
+        {106, 2, 1.12498f, SoundNames[53][2]},  // B03 Overdrive Grid CH
+        {106, 3, 1.12498f, SoundNames[53][3]},  // B04 Overdrive Grid OH
         {104, 4, 0.72073f, SoundNames[52][4]},  // B05 Lapped Slap
         {98, 5, 1.59579f, SoundNames[49][5]},  // B06 Relay Grid Tom
         {96, 6, 1.21257f, SoundNames[48][6]},  // B07 Riot Low Tom
         {104, 7, 1.75864f, SoundNames[52][7]},  // B08 Flag Edge
         {98, 8, 1.06895f, SoundNames[49][8]},  // B09 Hot Tunnel Kick
-        {106, 6, 1.4323f, SoundNames[53][6]},  // B10 Throttle Tom
+        {106, 6, 1.47412f, SoundNames[53][6]},  // B10 Throttle Tom
         {98, 15, 1.14749f, SoundNames[49][15]},  // B11 Paddock Clave
         {100, 11, 0.73616f, SoundNames[50][11]},  // B12 Draft Apex Maraca
         {96, 11, 0.81716f, SoundNames[48][11]},  // B13 Flag Seeds
@@ -946,35 +946,35 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {96, 2, 1.10508f, SoundNames[48][2]},  // B03 Wheelie Pitlane CH
         {96, 3, 1.10508f, SoundNames[48][3]},  // B04 Wheelie Pitlane OH
         {98, 4, 1.42471f, SoundNames[49][4]},  // B05 Flag Clap
-        {106, 5, 0.7613f, SoundNames[53][5]},  // B06 Burnt Barrel
+        {106, 5, 0.78352f, SoundNames[53][5]},  // B06 Burnt Barrel
         {100, 0, 1.14164f, SoundNames[50][0]},  // B07 Spoke Kick
         {101, 7, 0.56862f, SoundNames[51][7]},  // B08 Pit Wall Rim
-        {106, 0, 0.64937f, SoundNames[53][0]},  // B09 Apex Kerb Kick
+        {106, 0, 0.72796f, SoundNames[53][0]},  // B09 Apex Kerb Kick
         {100, 9, 0.67906f, SoundNames[50][9]},  // B10 Tunnel Ring
         {98, 12, 0.92053f, SoundNames[49][12]},  // B11 Redline Ride
-        {106, 11, 1.30061f, SoundNames[53][11]},  // B12 Overdrive Shake
+        {106, 11, 1.33858f, SoundNames[53][11]},  // B12 Overdrive Shake
         {101, 12, 0.94814f, SoundNames[51][12]},  // B13 Tarmac China
         {100, 5, 0.79247f, SoundNames[50][5]},  // B14 Draft Tom
-        {106, 8, 0.71862f, SoundNames[53][8]},  // B15 Mile Pit Wall Kick
+        {106, 8, 0.80559f, SoundNames[53][8]},  // B15 Mile Pit Wall Kick
         {96, 12, 0.81588f, SoundNames[48][12]},  // B16 Throttle Crash
     },
     {  // 53 Overdrive Mile
-        {104, 0, 1.02632f, SoundNames[52][0]},  // B01 Spoke Grid Kick
-        {96, 4, 0.85407f, SoundNames[48][4]},  // B02 Riot Tarmac Slap
-        {98, 2, 0.97677f, SoundNames[49][2]},  // B03 Redline Wheelie CH
-        {98, 3, 0.97677f, SoundNames[49][3]},  // B04 Redline Wheelie OH
-        {104, 4, 0.65636f, SoundNames[52][4]},  // B05 Lapped Slap
-        {96, 6, 1.06713f, SoundNames[48][6]},  // B06 Riot Low Tom
-        {100, 14, 0.73421f, SoundNames[50][14]},  // B07 Sprocket High Tom
-        {101, 7, 0.88455f, SoundNames[51][7]},  // B08 Pit Wall Rim
-        {100, 8, 1.0504f, SoundNames[50][8]},  // B09 Piston Kick
-        {101, 9, 1.07044f, SoundNames[51][9]},  // B10 Piston Zap
-        {100, 9, 0.58185f, SoundNames[50][9]},  // B11 Tunnel Ring
-        {96, 15, 0.74037f, SoundNames[48][15]},  // B12 Visor Rev
-        {100, 12, 0.86871f, SoundNames[50][12]},  // B13 Tunnel Cymbal
-        {101, 15, 0.74261f, SoundNames[51][15]},  // B14 Nitro Bell
-        {98, 14, 1.1665f, SoundNames[49][14]},  // B15 Flat-Out Floor
-        {98, 15, 0.67063f, SoundNames[49][15]},  // B16 Paddock Clave
+        {104, 0, 0.99721f, SoundNames[52][0]},  // B01 Spoke Grid Kick
+        {96, 4, 0.82985f, SoundNames[48][4]},  // B02 Riot Tarmac Slap
+        {98, 2, 0.94907f, SoundNames[49][2]},  // B03 Redline Wheelie CH
+        {98, 3, 0.94907f, SoundNames[49][3]},  // B04 Redline Wheelie OH
+        {104, 4, 0.63774f, SoundNames[52][4]},  // B05 Lapped Slap
+        {96, 6, 1.03686f, SoundNames[48][6]},  // B06 Riot Low Tom
+        {100, 14, 0.71338f, SoundNames[50][14]},  // B07 Sprocket High Tom
+        {101, 7, 0.85946f, SoundNames[51][7]},  // B08 Pit Wall Rim
+        {100, 8, 1.02061f, SoundNames[50][8]},  // B09 Piston Kick
+        {101, 9, 1.04007f, SoundNames[51][9]},  // B10 Piston Zap
+        {100, 9, 0.56534f, SoundNames[50][9]},  // B11 Tunnel Ring
+        {96, 15, 0.71937f, SoundNames[48][15]},  // B12 Visor Rev
+        {100, 12, 0.84406f, SoundNames[50][12]},  // B13 Tunnel Cymbal
+        {101, 15, 0.72154f, SoundNames[51][15]},  // B14 Nitro Bell
+        {98, 14, 1.13341f, SoundNames[49][14]},  // B15 Flat-Out Floor
+        {98, 15, 0.65161f, SoundNames[49][15]},  // B16 Paddock Clave
     },
     {  // 54 Common Room
         {115, 15, 1.23184f, SoundNames[58][15]},  // B01 Abacus Block
@@ -997,17 +997,17 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 55 Felt Mosaic
         {111, 8, 1.12047f, SoundNames[56][8]},  // B01 Cork Drawer Kick
         {118, 1, 1.32522f, SoundNames[59][1]},  // B02 Lamp Shot
-        {113, 2, 1.11169f, SoundNames[57][2]},  // B03 Key Lamp CH
-        {113, 3, 1.11169f, SoundNames[57][3]},  // B04 Key Lamp OH
+        {113, 2, 1.1278f, SoundNames[57][2]},  // B03 Key Lamp CH
+        {113, 3, 1.1278f, SoundNames[57][3]},  // B04 Key Lamp OH
         {118, 7, 1.22614f, SoundNames[59][7]},  // B05 Abacus Click
         {111, 13, 0.85705f, SoundNames[56][13]},  // B06 Copper Floor Tom
         {115, 15, 0.53927f, SoundNames[58][15]},  // B07 Abacus Block
         {111, 7, 1.663f, SoundNames[56][7]},  // B08 Sorted Ruler Rim
-        {108, 0, 1.81885f, SoundNames[54][0]},  // B09 Copper Drawer Kick
+        {108, 0, 1.33679f, SoundNames[54][0]},  // B09 Copper Drawer Kick
         {118, 9, 1.5702f, SoundNames[59][9]},  // B10 Copper Clave
         {108, 10, 0.74424f, SoundNames[54][10]},  // B11 Common Chime
         {115, 11, 1.83444f, SoundNames[58][11]},  // B12 Copper Shaker
-        {111, 12, 0.98946f, SoundNames[56][12]},  // B13 Notebook Swell
+        {111, 12, 1.01835f, SoundNames[56][12]},  // B13 Notebook Swell
         {118, 5, 0.95272f, SoundNames[59][5]},  // B14 Studio Box Tom
         {113, 14, 1.02351f, SoundNames[57][14]},  // B15 Walnut Box Tom
         {108, 11, 1.78031f, SoundNames[54][11]},  // B16 Even Shaker
@@ -1022,10 +1022,10 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {115, 9, 0.57196f, SoundNames[58][9]},  // B07 Workbench Ping
         {108, 7, 1.48704f, SoundNames[54][7]},  // B08 Hand-Cut Edge
         {109, 14, 0.75856f, SoundNames[55][14]},  // B09 Thimble Floor
-        {108, 12, 1.05088f, SoundNames[54][12]},  // B10 Cupboard Ride
+        {108, 12, 1.02107f, SoundNames[54][12]},  // B10 Cupboard Ride
         {109, 10, 0.56788f, SoundNames[55][10]},  // B11 Lamp Chime
         {113, 11, 0.80365f, SoundNames[57][11]},  // B12 Parallel Shuffle
-        {113, 12, 1.13532f, SoundNames[57][12]},  // B13 Walnut China
+        {113, 12, 1.10311f, SoundNames[57][12]},  // B13 Walnut China
         {113, 13, 1.26828f, SoundNames[57][13]},  // B14 Exact Walnut Floor
         {118, 14, 0.54583f, SoundNames[59][14]},  // B15 Thimble Tom
         {108, 15, 1.31598f, SoundNames[54][15]},  // B16 Numbered Plink
@@ -1033,13 +1033,13 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 57 Walnut Keys
         {115, 4, 1.17425f, SoundNames[58][4]},  // B01 Copper Smack
         {111, 7, 0.7428f, SoundNames[56][7]},  // B02 Sorted Ruler Rim
-        {118, 2, 1.23158f, SoundNames[59][2]},  // B03 Studio Room CH
-        {118, 3, 1.23158f, SoundNames[59][3]},  // B04 Studio Room OH
+        {118, 2, 1.21399f, SoundNames[59][2]},  // B03 Studio Room CH
+        {118, 3, 1.21399f, SoundNames[59][3]},  // B04 Studio Room OH
         {111, 4, 1.23267f, SoundNames[56][4]},  // B05 Cork Clap
         {109, 13, 0.86562f, SoundNames[55][13]},  // B06 Plywood Tom
         {108, 14, 0.96503f, SoundNames[54][14]},  // B07 Parallel Floor
         {115, 7, 0.7689f, SoundNames[58][7]},  // B08 Mosaic Rim
-        {109, 8, 0.64351f, SoundNames[55][8]},  // B09 Studio Kick
+        {109, 8, 0.87557f, SoundNames[55][8]},  // B09 Studio Kick
         {109, 10, 1.83967f, SoundNames[55][10]},  // B10 Lamp Chime
         {111, 15, 0.78503f, SoundNames[56][15]},  // B11 Measured Clank
         {118, 10, 1.13999f, SoundNames[59][10]},  // B12 Walnut Knock
@@ -1061,7 +1061,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {113, 9, 0.7578f, SoundNames[57][9]},  // B10 Tile Bell
         {109, 15, 1.85436f, SoundNames[55][15]},  // B11 Tidy Tube
         {108, 11, 0.98935f, SoundNames[54][11]},  // B12 Even Shaker
-        {111, 12, 0.94422f, SoundNames[56][12]},  // B13 Notebook Swell
+        {111, 12, 0.97179f, SoundNames[56][12]},  // B13 Notebook Swell
         {118, 8, 0.95371f, SoundNames[59][8]},  // B14 Notebook Kick
         {111, 14, 1.3946f, SoundNames[56][14]},  // B15 Even High Tom
         {109, 10, 0.88915f, SoundNames[55][10]},  // B16 Lamp Chime
@@ -1075,7 +1075,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {113, 5, 1.21257f, SoundNames[57][5]},  // B06 Key Drum
         {111, 6, 1.57642f, SoundNames[56][6]},  // B07 Compass High Tom
         {115, 7, 1.40394f, SoundNames[58][7]},  // B08 Mosaic Rim
-        {108, 8, 1.07706f, SoundNames[54][8]},  // B09 Tile Kick
+        {108, 8, 0.88244f, SoundNames[54][8]},  // B09 Tile Kick
         {111, 7, 1.35628f, SoundNames[56][7]},  // B10 Sorted Ruler Rim
         {111, 10, 1.74784f, SoundNames[56][10]},  // B11 Compass Tap
         {113, 11, 0.98309f, SoundNames[57][11]},  // B12 Parallel Shuffle
@@ -1085,8 +1085,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {113, 9, 0.56093f, SoundNames[57][9]},  // B16 Tile Bell
     },
     {  // 60 Mare Shift
-        {129, 8, 0.87713f, SoundNames[64][8]},  // B01 Bore Pick Kick
-        {129, 4, 0.75515f, SoundNames[64][4]},  // B02 Shaft Slap
+        {129, 8, 0.90275f, SoundNames[64][8]},  // B01 Bore Pick Kick
+        {129, 4, 0.77721f, SoundNames[64][4]},  // B02 Shaft Slap
         {124, 2, 1.24044f, SoundNames[62][2]},  // B03 Deep Basalt CH
         {124, 3, 1.24044f, SoundNames[62][3]},  // B04 Deep Basalt OH
         {121, 4, 0.80178f, SoundNames[61][4]},  // B05 Lunar Handclap
@@ -1111,20 +1111,20 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {124, 5, 1.58587f, SoundNames[62][5]},  // B06 Blue Vent Boom
         {131, 6, 1.13455f, SoundNames[65][6]},  // B07 Airlock Mare Boom
         {120, 7, 0.98145f, SoundNames[60][7]},  // B08 Mare Hatch Click
-        {129, 8, 0.86498f, SoundNames[64][8]},  // B09 Bore Pick Kick
+        {129, 8, 0.89024f, SoundNames[64][8]},  // B09 Bore Pick Kick
         {124, 9, 1.24557f, SoundNames[62][9]},  // B10 Regolith Ping
-        {129, 10, 0.77713f, SoundNames[64][10]},  // B11 Airlock Ping
+        {129, 10, 0.79983f, SoundNames[64][10]},  // B11 Airlock Ping
         {120, 11, 1.40742f, SoundNames[60][11]},  // B12 Quarry Rattle
         {120, 12, 1.07803f, SoundNames[60][12]},  // B13 Dome Splash
         {131, 13, 0.99931f, SoundNames[65][13]},  // B14 Vent Helmet Drum
         {131, 14, 1.17204f, SoundNames[65][14]},  // B15 Drill Drum
-        {129, 15, 0.63759f, SoundNames[64][15]},  // B16 Cavern Bell
+        {129, 15, 0.65621f, SoundNames[64][15]},  // B16 Cavern Bell
     },
     {  // 62 Blue Basalt
         {121, 1, 0.83911f, SoundNames[61][1]},  // B01 Boot Whip
         {121, 7, 0.54227f, SoundNames[61][7]},  // B02 Basalt Click
-        {129, 2, 0.88189f, SoundNames[64][2]},  // B03 Dusty Regolith CH
-        {129, 3, 0.88189f, SoundNames[64][3]},  // B04 Dusty Regolith OH
+        {129, 2, 0.90765f, SoundNames[64][2]},  // B03 Dusty Regolith CH
+        {129, 3, 0.90765f, SoundNames[64][3]},  // B04 Dusty Regolith OH
         {120, 7, 0.53221f, SoundNames[60][7]},  // B05 Mare Hatch Click
         {126, 13, 0.55619f, SoundNames[63][13]},  // B06 Pick Tom
         {131, 13, 0.67472f, SoundNames[65][13]},  // B07 Vent Helmet Drum
@@ -1132,24 +1132,24 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {120, 1, 1.14214f, SoundNames[60][1]},  // B09 Shift Shot
         {120, 9, 0.76654f, SoundNames[60][9]},  // B10 Cratered Rumble
         {126, 15, 0.66395f, SoundNames[63][15]},  // B11 Core Tick
-        {129, 11, 0.57694f, SoundNames[64][11]},  // B12 Pressed Boot Shake
+        {129, 11, 0.59379f, SoundNames[64][11]},  // B12 Pressed Boot Shake
         {131, 11, 0.83888f, SoundNames[65][11]},  // B13 Dawn Rattle
         {120, 13, 0.7888f, SoundNames[60][13]},  // B14 Blue Boom
         {126, 6, 0.83763f, SoundNames[63][6]},  // B15 Reel Cavern Tom
-        {129, 15, 1.99365f, SoundNames[64][15]},  // B16 Cavern Bell
+        {131, 15, 0.96432f, SoundNames[65][15]},  // B16 Hatch Knock
     },
     {  // 63 Tether Reel
-        {129, 15, 1.27658f, SoundNames[64][15]},  // B01 Cavern Bell
+        {129, 15, 1.31387f, SoundNames[64][15]},  // B01 Cavern Bell
         {121, 1, 0.94644f, SoundNames[61][1]},  // B02 Boot Whip
         {131, 2, 0.87321f, SoundNames[65][2]},  // B03 Airlock Ore CH
         {131, 3, 0.87321f, SoundNames[65][3]},  // B04 Airlock Ore OH
         {120, 1, 1.28823f, SoundNames[60][1]},  // B05 Shift Shot
         {121, 5, 1.27047f, SoundNames[61][5]},  // B06 Vacuum Mare Drum
-        {11, 6, 0.82742f, SoundNames[5][6]},  // B07 Overtime Tom
-        {129, 7, 0.93964f, SoundNames[64][7]},  // B08 Quarry Rimclick
+        {11, 6, 0.85157f, SoundNames[5][6]},  // B07 Overtime Tom
+        {129, 7, 0.96709f, SoundNames[64][7]},  // B08 Quarry Rimclick
         {124, 6, 1.11396f, SoundNames[62][6]},  // B09 Blue Pick Boom
-        {129, 9, 1.11167f, SoundNames[64][9]},  // B10 Sample Hatch Knock
-        {129, 10, 0.76047f, SoundNames[64][10]},  // B11 Airlock Ping
+        {129, 9, 1.14414f, SoundNames[64][9]},  // B10 Sample Hatch Knock
+        {129, 10, 0.78268f, SoundNames[64][10]},  // B11 Airlock Ping
         {124, 11, 1.241f, SoundNames[62][11]},  // B12 Sealed Grit Shake
         {124, 9, 1.66293f, SoundNames[62][9]},  // B13 Regolith Ping
         {131, 13, 0.88802f, SoundNames[65][13]},  // B14 Vent Helmet Drum
@@ -1157,22 +1157,22 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {124, 15, 0.64032f, SoundNames[62][15]},  // B16 Basalt Clank
     },
     {  // 64 Hollow Bore
-        {131, 5, 1.26842f, SoundNames[65][5]},  // B01 Bore Drum
-        {126, 1, 1.08877f, SoundNames[63][1]},  // B02 Mare Whip
-        {120, 2, 0.91414f, SoundNames[60][2]},  // B03 Vacuum Helmet CH
-        {120, 3, 0.91414f, SoundNames[60][3]},  // B04 Vacuum Helmet OH
-        {131, 4, 1.18179f, SoundNames[65][4]},  // B05 Cavern Claps
-        {126, 10, 1.31498f, SoundNames[63][10]},  // B06 Reel Clank
-        {121, 0, 1.43248f, SoundNames[61][0]},  // B07 Lander Kick
-        {121, 7, 0.76843f, SoundNames[61][7]},  // B08 Basalt Click
-        {124, 0, 1.7579f, SoundNames[62][0]},  // B09 Quarry Kick
-        {121, 9, 1.20096f, SoundNames[61][9]},  // B10 Rover Tick
-        {120, 9, 1.11608f, SoundNames[60][9]},  // B11 Cratered Rumble
-        {126, 11, 1.39669f, SoundNames[63][11]},  // B12 Airlock Rattle
-        {131, 12, 1.23846f, SoundNames[65][12]},  // B13 Tether Crash
-        {124, 9, 1.49588f, SoundNames[62][9]},  // B14 Regolith Ping
-        {120, 14, 1.09292f, SoundNames[60][14]},  // B15 Shift Boom
-        {124, 15, 0.50159f, SoundNames[62][15]},  // B16 Basalt Clank
+        {131, 5, 1.23242f, SoundNames[65][5]},  // B01 Bore Drum
+        {126, 1, 1.05787f, SoundNames[63][1]},  // B02 Mare Whip
+        {120, 2, 0.8882f, SoundNames[60][2]},  // B03 Vacuum Helmet CH
+        {120, 3, 0.8882f, SoundNames[60][3]},  // B04 Vacuum Helmet OH
+        {131, 4, 1.14825f, SoundNames[65][4]},  // B05 Cavern Claps
+        {121, 10, 1.25026f, SoundNames[61][10]},  // B06 Boot Thud
+        {124, 8, 1.78654f, SoundNames[62][8]},  // B07 Blue Mare Kick
+        {124, 7, 1.37683f, SoundNames[62][7]},  // B08 Helmet Stick
+        {120, 0, 1.10773f, SoundNames[60][0]},  // B09 Lunar Cavern Kick
+        {124, 9, 1.45342f, SoundNames[62][9]},  // B10 Regolith Ping
+        {126, 10, 1.27766f, SoundNames[63][10]},  // B11 Reel Clank
+        {126, 11, 1.35705f, SoundNames[63][11]},  // B12 Airlock Rattle
+        {131, 12, 1.20331f, SoundNames[65][12]},  // B13 Tether Crash
+        {121, 9, 1.16688f, SoundNames[61][9]},  // B14 Rover Tick
+        {120, 14, 1.0619f, SoundNames[60][14]},  // B15 Shift Boom
+        {121, 15, 1.5239f, SoundNames[61][15]},  // B16 Airlock Knock
     },
     {  // 65 Airlock Dawn
         {120, 13, 1.12762f, SoundNames[60][13]},  // B01 Blue Boom
@@ -1181,11 +1181,11 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {121, 3, 0.90745f, SoundNames[61][3]},  // B04 Regolith Winch OH
         {120, 4, 1.12054f, SoundNames[60][4]},  // B05 Mare Clap
         {126, 14, 1.02457f, SoundNames[63][14]},  // B06 Pressed Rack Tom
-        {129, 0, 0.61608f, SoundNames[64][0]},  // B07 Dome Bore Kick
+        {129, 0, 0.63408f, SoundNames[64][0]},  // B07 Dome Bore Kick
         {126, 7, 1.71878f, SoundNames[63][7]},  // B08 Deep Stick
         {120, 8, 0.94515f, SoundNames[60][8]},  // B09 Drill Sample Kick
         {126, 6, 1.19594f, SoundNames[63][6]},  // B10 Reel Cavern Tom
-        {129, 9, 0.90501f, SoundNames[64][9]},  // B11 Sample Hatch Knock
+        {129, 9, 0.93145f, SoundNames[64][9]},  // B11 Sample Hatch Knock
         {124, 11, 1.19206f, SoundNames[62][11]},  // B12 Sealed Grit Shake
         {126, 11, 0.96056f, SoundNames[63][11]},  // B13 Airlock Rattle
         {124, 14, 1.58839f, SoundNames[62][14]},  // B14 Rover Drum
@@ -1194,16 +1194,16 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 66 Thought Assembly
         {133, 1, 0.76525f, SoundNames[67][1]},  // B01 Union Snare
-        {136, 1, 0.9559f, SoundNames[69][1]},  // B02 Congress Snap
+        {136, 1, 0.92877f, SoundNames[69][1]},  // B02 Congress Snap
         {135, 2, 0.79508f, SoundNames[68][2]},  // B03 Static Signal CH
         {135, 3, 0.79508f, SoundNames[68][3]},  // B04 Static Signal OH
         {141, 7, 1.13176f, SoundNames[70][7]},  // B05 Ghost Signal Tick
         {143, 5, 0.94368f, SoundNames[71][5]},  // B06 Circuit Drum
         {133, 13, 1.17734f, SoundNames[67][13]},  // B07 Rallied Tom
         {135, 7, 1.24625f, SoundNames[68][7]},  // B08 Receiver Edge
-        {136, 9, 0.7097f, SoundNames[69][9]},  // B09 Anthem Beep
+        {136, 9, 0.68956f, SoundNames[69][9]},  // B09 Anthem Beep
         {141, 9, 0.9496f, SoundNames[70][9]},  // B10 Shortwave Knock
-        {136, 7, 0.95132f, SoundNames[69][7]},  // B11 Megaphone Click
+        {136, 7, 0.92432f, SoundNames[69][7]},  // B11 Megaphone Click
         {133, 11, 0.99561f, SoundNames[67][11]},  // B12 Shortwave Shaker
         {141, 12, 1.05084f, SoundNames[70][12]},  // B13 Union Crash
         {143, 13, 1.07544f, SoundNames[71][13]},  // B14 Assembly Tom
@@ -1213,16 +1213,16 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 67 Shortwave Union
         {135, 0, 1.02965f, SoundNames[68][0]},  // B01 Antenna Kick
         {135, 7, 1.34962f, SoundNames[68][7]},  // B02 Receiver Edge
-        {136, 2, 1.18046f, SoundNames[69][2]},  // B03 Jammed Pamphlet CH
-        {136, 3, 1.18046f, SoundNames[69][3]},  // B04 Jammed Pamphlet OH
+        {136, 2, 1.14696f, SoundNames[69][2]},  // B03 Jammed Pamphlet CH
+        {136, 3, 1.14696f, SoundNames[69][3]},  // B04 Jammed Pamphlet OH
         {141, 4, 1.28379f, SoundNames[70][4]},  // B05 Broadcast Handclap
         {143, 6, 0.69151f, SoundNames[71][6]},  // B06 Congress Barrel
         {141, 6, 0.81538f, SoundNames[70][6]},  // B07 Ghost Rack Tom
         {143, 10, 0.72992f, SoundNames[71][10]},  // B08 Collective Blip
-        {132, 8, 1.4478f, SoundNames[66][8]},  // B09 Circuit Kick
-        {141, 9, 0.67892f, SoundNames[70][9]},  // B10 Shortwave Knock
+        {132, 8, 1.29063f, SoundNames[66][8]},  // B09 Circuit Kick
+        {136, 10, 0.64453f, SoundNames[69][10]},  // B10 Telegraph Ring
         {135, 10, 0.55233f, SoundNames[68][10]},  // B11 Assembly Beep
-        {136, 11, 1.34542f, SoundNames[69][11]},  // B12 Red Static
+        {141, 11, 0.75502f, SoundNames[70][11]},  // B12 Red Relay Seeds
         {132, 12, 1.14632f, SoundNames[66][12]},  // B13 Telegraph Crash
         {135, 13, 0.90345f, SoundNames[68][13]},  // B14 Psychic Boom
         {132, 13, 0.8409f, SoundNames[66][13]},  // B15 Comrade Tom
@@ -1235,8 +1235,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {141, 3, 1.19339f, SoundNames[70][3]},  // B04 Receiver Banner OH
         {143, 4, 0.85391f, SoundNames[71][4]},  // B05 Carrier Handclap
         {132, 6, 0.94261f, SoundNames[66][6]},  // B06 Megaphone Boom
-        {136, 13, 1.42572f, SoundNames[69][13]},  // B07 Signal Valve Tom
-        {136, 7, 0.76335f, SoundNames[69][7]},  // B08 Megaphone Click
+        {136, 13, 1.38526f, SoundNames[69][13]},  // B07 Signal Valve Tom
+        {136, 7, 0.74168f, SoundNames[69][7]},  // B08 Megaphone Click
         {143, 8, 1.19678f, SoundNames[71][8]},  // B09 United Anthem Kick
         {132, 9, 0.69493f, SoundNames[66][9]},  // B10 Broadcast Tap
         {133, 7, 0.74095f, SoundNames[67][7]},  // B11 Shortwave Stick
@@ -1244,46 +1244,46 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {132, 12, 1.15355f, SoundNames[66][12]},  // B13 Telegraph Crash
         {133, 6, 1.22071f, SoundNames[67][6]},  // B14 Psychic Floor Tom
         {141, 14, 0.80416f, SoundNames[70][14]},  // B15 Jammed Floor
-        {136, 9, 1.49081f, SoundNames[69][9]},  // B16 Anthem Beep
+        {136, 10, 1.89371f, SoundNames[69][10]},  // B16 Telegraph Ring
     },
     {  // 69 Dream Congress
-        {135, 5, 0.74007f, SoundNames[68][5]},  // B01 Relay High Tom
-        {135, 7, 1.31002f, SoundNames[68][7]},  // B02 Receiver Edge
-        {143, 2, 0.88648f, SoundNames[71][2]},  // B03 Carrier Relay CH
-        {143, 3, 0.88648f, SoundNames[71][3]},  // B04 Carrier Relay OH
-        {141, 4, 1.02942f, SoundNames[70][4]},  // B05 Broadcast Handclap
-        {133, 6, 0.90578f, SoundNames[67][6]},  // B06 Psychic Floor Tom
-        {141, 5, 0.98526f, SoundNames[70][5]},  // B07 Broadcast Barrel
-        {133, 1, 0.80055f, SoundNames[67][1]},  // B08 Union Snare
-        {132, 8, 1.95103f, SoundNames[66][8]},  // B09 Circuit Kick
-        {141, 9, 1.33803f, SoundNames[70][9]},  // B10 Shortwave Knock
-        {143, 15, 0.83433f, SoundNames[71][15]},  // B11 Shortwave Bell
-        {132, 11, 0.74654f, SoundNames[66][11]},  // B12 Dreaming Static
-        {143, 12, 0.89176f, SoundNames[71][12]},  // B13 Tractor Ride
-        {132, 5, 0.74573f, SoundNames[66][5]},  // B14 Signal High Tom
-        {132, 14, 0.84902f, SoundNames[66][14]},  // B15 Anthem Tom
-        {133, 15, 0.81401f, SoundNames[67][15]},  // B16 Union Tap
+        {135, 5, 0.76169f, SoundNames[68][5]},  // B01 Relay High Tom
+        {135, 7, 1.34829f, SoundNames[68][7]},  // B02 Receiver Edge
+        {143, 2, 0.91237f, SoundNames[71][2]},  // B03 Carrier Relay CH
+        {143, 3, 0.91237f, SoundNames[71][3]},  // B04 Carrier Relay OH
+        {141, 4, 1.05949f, SoundNames[70][4]},  // B05 Broadcast Handclap
+        {133, 6, 0.93224f, SoundNames[67][6]},  // B06 Psychic Floor Tom
+        {141, 5, 1.01404f, SoundNames[70][5]},  // B07 Broadcast Barrel
+        {133, 1, 0.82394f, SoundNames[67][1]},  // B08 Union Snare
+        {132, 8, 1.55252f, SoundNames[66][8]},  // B09 Circuit Kick
+        {143, 9, 1.85231f, SoundNames[71][9]},  // B10 Transmission Beep
+        {141, 15, 0.52864f, SoundNames[70][15]},  // B11 Comrade Bell
+        {132, 11, 0.76835f, SoundNames[66][11]},  // B12 Dreaming Static
+        {143, 12, 0.91781f, SoundNames[71][12]},  // B13 Tractor Ride
+        {132, 5, 0.76751f, SoundNames[66][5]},  // B14 Signal High Tom
+        {132, 14, 0.87382f, SoundNames[66][14]},  // B15 Anthem Tom
+        {135, 15, 0.50366f, SoundNames[68][15]},  // B16 Oscillator Block
     },
     {  // 70 Ghost Broadcast
         {143, 13, 0.70539f, SoundNames[71][13]},  // B01 Assembly Tom
-        {136, 1, 0.86225f, SoundNames[69][1]},  // B02 Congress Snap
+        {136, 1, 0.83778f, SoundNames[69][1]},  // B02 Congress Snap
         {132, 2, 1.05392f, SoundNames[66][2]},  // B03 Assembly Relay CH
         {132, 3, 1.05392f, SoundNames[66][3]},  // B04 Assembly Relay OH
         {143, 4, 0.71009f, SoundNames[71][4]},  // B05 Carrier Handclap
         {135, 5, 0.82931f, SoundNames[68][5]},  // B06 Relay High Tom
-        {136, 5, 1.354f, SoundNames[69][5]},  // B07 Congress Drum
+        {136, 5, 1.31557f, SoundNames[69][5]},  // B07 Congress Drum
         {135, 7, 1.10116f, SoundNames[68][7]},  // B08 Receiver Edge
-        {133, 8, 0.80287f, SoundNames[67][8]},  // B09 Congress Kick
+        {133, 8, 0.69634f, SoundNames[67][8]},  // B09 Congress Kick
         {143, 7, 0.7257f, SoundNames[71][7]},  // B10 Telegraph Knock
         {135, 10, 0.76273f, SoundNames[68][10]},  // B11 Assembly Beep
         {132, 12, 0.95162f, SoundNames[66][12]},  // B12 Telegraph Crash
-        {136, 12, 0.73631f, SoundNames[69][12]},  // B13 Receiver Ride Bell
+        {136, 12, 0.71541f, SoundNames[69][12]},  // B13 Receiver Ride Bell
         {133, 13, 0.86943f, SoundNames[67][13]},  // B14 Rallied Tom
-        {136, 14, 1.51947f, SoundNames[69][14]},  // B15 Dream Tom
+        {136, 14, 1.47635f, SoundNames[69][14]},  // B15 Dream Tom
         {133, 7, 0.81591f, SoundNames[67][7]},  // B16 Shortwave Stick
     },
     {  // 71 Last Transmission
-        {136, 4, 1.36802f, SoundNames[69][4]},  // B01 Congress Claps
+        {136, 4, 1.3292f, SoundNames[69][4]},  // B01 Congress Claps
         {141, 7, 1.37798f, SoundNames[70][7]},  // B02 Ghost Signal Tick
         {133, 2, 0.95561f, SoundNames[67][2]},  // B03 Red Relay CH
         {133, 3, 0.95561f, SoundNames[67][3]},  // B04 Red Relay OH
@@ -1293,12 +1293,12 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {132, 7, 1.21756f, SoundNames[66][7]},  // B08 Union Tick
         {141, 10, 0.9921f, SoundNames[70][10]},  // B09 Rallied Block
         {132, 9, 0.78292f, SoundNames[66][9]},  // B10 Broadcast Tap
-        {136, 10, 1.08164f, SoundNames[69][10]},  // B11 Telegraph Ring
+        {136, 10, 1.05094f, SoundNames[69][10]},  // B11 Telegraph Ring
         {132, 12, 1.44928f, SoundNames[66][12]},  // B12 Telegraph Crash
         {133, 12, 1.26429f, SoundNames[67][12]},  // B13 Circuit Cymbal
         {132, 13, 0.92986f, SoundNames[66][13]},  // B14 Comrade Tom
         {135, 8, 0.83558f, SoundNames[68][8]},  // B15 Red Anthem Kick
-        {136, 9, 0.91679f, SoundNames[69][9]},  // B16 Anthem Beep
+        {136, 9, 0.89077f, SoundNames[69][9]},  // B16 Anthem Beep
     },
     {  // 72 Liquid Lantern
         {146, 6, 0.83559f, SoundNames[73][6]},  // B01 Oil Tom
@@ -1343,14 +1343,14 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {152, 3, 0.90675f, SoundNames[76][3]},  // B04 Sugar Ripple OH
         {154, 7, 1.27067f, SoundNames[77][7]},  // B05 Daisy Click
         {146, 0, 1.15897f, SoundNames[73][0]},  // B06 Cloud Ripple Kick
-        {146, 14, 0.83355f, SoundNames[73][14]},  // B07 Liquid Boom
+        {146, 14, 0.80991f, SoundNames[73][14]},  // B07 Liquid Boom
         {149, 7, 1.32588f, SoundNames[75][7]},  // B08 Prism Edge
-        {144, 6, 0.86234f, SoundNames[72][6]},  // B09 Dizzy Floor
+        {149, 5, 0.84423f, SoundNames[75][5]},  // B09 Mirror Tom
         {146, 10, 0.51085f, SoundNames[73][10]},  // B10 Strobe Ripple
-        {144, 13, 0.7601f, SoundNames[72][13]},  // B11 Ripple Roll Tom
-        {152, 11, 1.10758f, SoundNames[76][11]},  // B12 Paisley Shimmer
-        {154, 12, 1.06532f, SoundNames[77][12]},  // B13 Meadow Sugar China
-        {149, 14, 0.84982f, SoundNames[75][14]},  // B14 Mirror High Tom
+        {154, 5, 0.62478f, SoundNames[77][5]},  // B11 Bubble Rack Tom
+        {149, 15, 1.2325f, SoundNames[75][15]},  // B12 Swirl Maraca
+        {152, 12, 0.9676f, SoundNames[76][12]},  // B13 Glass Splash
+        {144, 14, 1.01142f, SoundNames[72][14]},  // B14 Rainbow Cloud Boom
         {152, 8, 1.62276f, SoundNames[76][8]},  // B15 Sugar Cloud Kick
         {149, 10, 0.98731f, SoundNames[75][10]},  // B16 Mirror Ring
     },
@@ -1360,7 +1360,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {154, 2, 1.18799f, SoundNames[77][2]},  // B03 Spiral Cloud CH
         {154, 3, 1.18799f, SoundNames[77][3]},  // B04 Spiral Cloud OH
         {146, 4, 0.90567f, SoundNames[73][4]},  // B05 Dizzy Slap
-        {147, 6, 1.19633f, SoundNames[74][6]},  // B06 Swirl Roll Tom
+        {147, 6, 1.23124f, SoundNames[74][6]},  // B06 Swirl Roll Tom
         {144, 8, 0.8507f, SoundNames[72][8]},  // B07 Bubble Lava Kick
         {146, 1, 0.67415f, SoundNames[73][1]},  // B08 Violet Snare
         {152, 4, 0.75619f, SoundNames[76][4]},  // B09 Blossom Flam Clap
@@ -1373,22 +1373,22 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {147, 11, 0.81136f, SoundNames[74][11]},  // B16 Spiral Shuffle
     },
     {  // 76 Sugar Glass
-        {147, 13, 1.65859f, SoundNames[74][13]},  // B01 Cloud Low Tom
+        {149, 14, 1.11654f, SoundNames[75][14]},  // B01 Mirror High Tom
         {147, 1, 0.87155f, SoundNames[74][1]},  // B02 Meadow Roll
         {144, 2, 1.12987f, SoundNames[72][2]},  // B03 Lantern Swirl CH
         {144, 3, 1.12987f, SoundNames[72][3]},  // B04 Lantern Swirl OH
-        {146, 4, 1.19768f, SoundNames[73][4]},  // B05 Dizzy Slap
-        {154, 5, 0.94039f, SoundNames[77][5]},  // B06 Bubble Rack Tom
-        {149, 6, 1.38967f, SoundNames[75][6]},  // B07 Violet Rack Tom
+        {154, 4, 1.43839f, SoundNames[77][4]},  // B05 Neon Blossom Slap
+        {146, 5, 1.20947f, SoundNames[73][5]},  // B06 Oil Rack Tom
+        {146, 6, 1.4018f, SoundNames[73][6]},  // B07 Oil Tom
         {147, 7, 1.0151f, SoundNames[74][7]},  // B08 Spiral Sugar Rim
-        {146, 13, 1.62145f, SoundNames[73][13]},  // B09 Feedback Drum
+        {147, 5, 1.50515f, SoundNames[74][5]},  // B09 Woozy Tom
         {146, 10, 1.07452f, SoundNames[73][10]},  // B10 Strobe Ripple
         {154, 7, 1.28986f, SoundNames[77][7]},  // B11 Daisy Click
         {144, 11, 0.9324f, SoundNames[72][11]},  // B12 Mirror Shaker
         {149, 12, 1.02653f, SoundNames[75][12]},  // B13 Tangerine Swell
-        {146, 6, 1.59854f, SoundNames[73][6]},  // B14 Oil Tom
+        {149, 5, 1.85438f, SoundNames[75][5]},  // B14 Mirror Tom
         {154, 14, 1.60681f, SoundNames[77][14]},  // B15 Rainbow Floor Tom
-        {144, 5, 1.02008f, SoundNames[72][5]},  // B16 Lantern Barrel
+        {154, 13, 1.36659f, SoundNames[77][13]},  // B16 Paisley Tom
     },
     {  // 77 Violet Feedback
         {149, 1, 1.29924f, SoundNames[75][1]},  // B01 Meadow Snap
@@ -1411,17 +1411,17 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 78 Midnight Tithe
         {161, 0, 0.85618f, SoundNames[81][0]},  // B01 Seal Lace Kick
         {161, 1, 0.79417f, SoundNames[81][1]},  // B02 Catacomb Lash
-        {159, 2, 0.75611f, SoundNames[80][2]},  // B03 Dusk Locket CH
-        {159, 3, 0.75611f, SoundNames[80][3]},  // B04 Dusk Locket OH
+        {159, 2, 0.73466f, SoundNames[80][2]},  // B03 Dusk Locket CH
+        {159, 3, 0.73466f, SoundNames[80][3]},  // B04 Dusk Locket OH
         {162, 7, 1.53642f, SoundNames[82][7]},  // B05 Chrome Knock
         {158, 5, 1.00532f, SoundNames[79][5]},  // B06 Seal High Tom
         {167, 6, 1.22779f, SoundNames[83][6]},  // B07 Casket Tom
         {159, 7, 1.11728f, SoundNames[80][7]},  // B08 Fang Mirror Edge
-        {162, 0, 1.24515f, SoundNames[82][0]},  // B09 Fang Candle Kick
+        {162, 0, 1.08026f, SoundNames[82][0]},  // B09 Fang Candle Kick
         {162, 9, 0.62979f, SoundNames[82][9]},  // B10 Chalice Knell
         {158, 10, 0.68095f, SoundNames[79][10]},  // B11 Reflection Tap
         {161, 10, 1.10117f, SoundNames[81][10]},  // B12 Undying Vault Ring
-        {158, 12, 0.82174f, SoundNames[79][12]},  // B13 Mirror Crash
+        {158, 12, 0.84573f, SoundNames[79][12]},  // B13 Mirror Crash
         {167, 0, 0.94791f, SoundNames[83][0]},  // B14 Mirror Kick
         {161, 14, 0.84297f, SoundNames[81][14]},  // B15 Crimson High Tom
         {167, 7, 1.30096f, SoundNames[83][7]},  // B16 Dawn Lace Rim
@@ -1435,13 +1435,13 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {159, 6, 1.22655f, SoundNames[80][6]},  // B06 Embargo Barrel
         {162, 13, 0.99518f, SoundNames[82][13]},  // B07 Mirror Floor Tom
         {156, 7, 1.05305f, SoundNames[78][7]},  // B08 Midnight Edge
-        {162, 14, 1.6161f, SoundNames[82][14]},  // B09 Gothic High Tom
-        {161, 12, 1.00481f, SoundNames[81][12]},  // B10 Candle Ride
+        {162, 14, 1.57033f, SoundNames[82][14]},  // B09 Gothic High Tom
+        {161, 12, 0.94862f, SoundNames[81][12]},  // B10 Candle Ride
         {156, 9, 1.31211f, SoundNames[78][9]},  // B11 Raven Bell
         {159, 11, 1.0f, SoundNames[80][11]},  // B12 Coffin Shake
-        {156, 12, 1.21692f, SoundNames[78][12]},  // B13 Tithe Crash
-        {159, 13, 1.30853f, SoundNames[80][13]},  // B14 Goblet Floor Tom
-        {156, 6, 1.28739f, SoundNames[78][6]},  // B15 Rose Tom
+        {156, 12, 1.18241f, SoundNames[78][12]},  // B13 Tithe Crash
+        {159, 13, 1.27146f, SoundNames[80][13]},  // B14 Goblet Floor Tom
+        {156, 6, 1.25092f, SoundNames[78][6]},  // B15 Rose Tom
         {159, 10, 1.10458f, SoundNames[80][10]},  // B16 Cape Hit
     },
     {  // 80 Coffin Lift
@@ -1453,12 +1453,12 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {156, 6, 1.10284f, SoundNames[78][6]},  // B06 Rose Tom
         {167, 6, 0.96782f, SoundNames[83][6]},  // B07 Casket Tom
         {167, 7, 1.1644f, SoundNames[83][7]},  // B08 Dawn Lace Rim
-        {162, 8, 1.39721f, SoundNames[82][8]},  // B09 Waltz Vault Kick
+        {162, 8, 1.22197f, SoundNames[82][8]},  // B09 Waltz Vault Kick
         {156, 9, 1.68298f, SoundNames[78][9]},  // B10 Raven Bell
         {158, 15, 0.90532f, SoundNames[79][15]},  // B11 Rose Ping
         {161, 11, 1.04189f, SoundNames[81][11]},  // B12 Dusk Seeds
         {167, 11, 1.30726f, SoundNames[83][11]},  // B13 Dusk Shake
-        {158, 14, 0.71565f, SoundNames[79][14]},  // B14 Crimson Low Tom
+        {158, 14, 0.73651f, SoundNames[79][14]},  // B14 Crimson Low Tom
         {158, 5, 1.01797f, SoundNames[79][5]},  // B15 Seal High Tom
         {162, 10, 0.88309f, SoundNames[82][10]},  // B16 Dusk Bell
     },
@@ -1476,24 +1476,24 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {162, 15, 0.93501f, SoundNames[82][15]},  // B11 Tomb Lace Blip
         {156, 11, 1.13588f, SoundNames[78][11]},  // B12 Velvet Dusk Tube
         {158, 15, 0.98343f, SoundNames[79][15]},  // B13 Rose Ping
-        {158, 13, 0.8743f, SoundNames[79][13]},  // B14 Crypt Drum
+        {158, 13, 0.89979f, SoundNames[79][13]},  // B14 Crypt Drum
         {167, 14, 0.9292f, SoundNames[83][14]},  // B15 Sealed Tom
         {156, 15, 0.77147f, SoundNames[78][15]},  // B16 Vault Ring
     },
     {  // 82 Catacomb Waltz
         {159, 14, 0.80937f, SoundNames[80][14]},  // B01 Catacomb Tom
         {158, 7, 0.61807f, SoundNames[79][7]},  // B02 Fang Goblet Edge
-        {156, 2, 1.01997f, SoundNames[78][2]},  // B03 Chalice Crypt CH
-        {156, 3, 1.01997f, SoundNames[78][3]},  // B04 Chalice Crypt OH
+        {156, 2, 1.04976f, SoundNames[78][2]},  // B03 Chalice Crypt CH
+        {156, 3, 1.04976f, SoundNames[78][3]},  // B04 Chalice Crypt OH
         {159, 7, 0.7272f, SoundNames[80][7]},  // B05 Fang Mirror Edge
         {167, 13, 0.77826f, SoundNames[83][13]},  // B06 Dawn Tom
         {158, 5, 1.02924f, SoundNames[79][5]},  // B07 Seal High Tom
         {161, 7, 0.85297f, SoundNames[81][7]},  // B08 Midnight Knock
-        {156, 8, 0.67964f, SoundNames[78][8]},  // B09 Candle Seal Kick
+        {156, 8, 0.78338f, SoundNames[78][8]},  // B09 Candle Seal Kick
         {159, 11, 0.68539f, SoundNames[80][11]},  // B10 Coffin Shake
         {158, 10, 0.62191f, SoundNames[79][10]},  // B11 Reflection Tap
         {161, 11, 0.7141f, SoundNames[81][11]},  // B12 Dusk Seeds
-        {49, 12, 0.98468f, SoundNames[25][12]},  // B13 Ballroom Crash
+        {49, 12, 1.01343f, SoundNames[25][12]},  // B13 Ballroom Crash
         {167, 0, 1.08553f, SoundNames[83][0]},  // B14 Mirror Kick
         {159, 6, 1.01057f, SoundNames[80][6]},  // B15 Embargo Barrel
         {167, 9, 0.71555f, SoundNames[83][9]},  // B16 Velvet Clave
@@ -1507,7 +1507,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {162, 13, 0.89086f, SoundNames[82][13]},  // B06 Mirror Floor Tom
         {161, 14, 0.68006f, SoundNames[81][14]},  // B07 Crimson High Tom
         {161, 7, 1.00734f, SoundNames[81][7]},  // B08 Midnight Knock
-        {156, 8, 0.9871f, SoundNames[78][8]},  // B09 Candle Seal Kick
+        {156, 8, 1.04502f, SoundNames[78][8]},  // B09 Candle Seal Kick
         {162, 9, 0.76377f, SoundNames[82][9]},  // B10 Chalice Knell
         {161, 10, 1.15275f, SoundNames[81][10]},  // B11 Undying Vault Ring
         {156, 12, 1.13938f, SoundNames[78][12]},  // B12 Tithe Crash
@@ -1523,27 +1523,27 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {170, 3, 0.95592f, SoundNames[86][3]},  // B04 Wet Fresco OH
         {171, 4, 1.12374f, SoundNames[87][4]},  // B05 Blue Hour Slap
         {173, 5, 0.65809f, SoundNames[89][5]},  // B06 Exit High Tom
-        {172, 0, 1.1453f, SoundNames[88][0]},  // B07 Ballet Fresco Kick
-        {172, 7, 0.63866f, SoundNames[88][7]},  // B08 Woodcut Knock
+        {172, 0, 1.17823f, SoundNames[88][0]},  // B07 Ballet Fresco Kick
+        {172, 7, 0.65728f, SoundNames[88][7]},  // B08 Woodcut Knock
         {173, 0, 0.99344f, SoundNames[89][0]},  // B09 Exit Woodcut Kick
         {169, 9, 0.61254f, SoundNames[85][9]},  // B10 Fresco Tap
         {173, 10, 1.13686f, SoundNames[89][10]},  // B11 Platen Cymbal
-        {172, 11, 0.69264f, SoundNames[88][11]},  // B12 Foundry Shaker
+        {172, 11, 0.71285f, SoundNames[88][11]},  // B12 Foundry Shaker
         {171, 12, 1.13395f, SoundNames[87][12]},  // B13 Platen Splash
         {172, 5, 0.63089f, SoundNames[88][5]},  // B14 Etching Rack Tom
         {170, 14, 0.53834f, SoundNames[86][14]},  // B15 Plate Floor
         {169, 15, 0.563f, SoundNames[85][15]},  // B16 Blue Chime
     },
     {  // 85 Underpass Fresco
-        {168, 4, 1.09091f, SoundNames[84][4]},  // B01 Squeegee Clap
+        {168, 4, 1.06014f, SoundNames[84][4]},  // B01 Squeegee Clap
         {172, 1, 1.2981f, SoundNames[88][1]},  // B02 Screen Rimshot
         {171, 2, 1.0561f, SoundNames[87][2]},  // B03 Etching Tag CH
         {171, 3, 1.0561f, SoundNames[87][3]},  // B04 Etching Tag OH
-        {173, 4, 0.98115f, SoundNames[89][4]},  // B05 Ink Claps
-        {172, 15, 0.97568f, SoundNames[88][15]},  // B06 Brayer Tap
+        {173, 4, 0.95347f, SoundNames[89][4]},  // B05 Ink Claps
+        {172, 15, 1.00412f, SoundNames[88][15]},  // B06 Brayer Tap
         {170, 6, 0.79586f, SoundNames[86][6]},  // B07 Stencil Floor
         {173, 7, 1.4946f, SoundNames[89][7]},  // B08 Wet Rim
-        {168, 8, 1.46499f, SoundNames[84][8]},  // B09 Blue Roller Kick
+        {168, 8, 1.23631f, SoundNames[84][8]},  // B09 Blue Roller Kick
         {171, 10, 1.85f, SoundNames[87][10]},  // B10 Linocut Chime
         {173, 12, 1.14371f, SoundNames[89][12]},  // B11 Carbon China
         {170, 11, 1.85328f, SoundNames[86][11]},  // B12 Woodcut Shuffle
@@ -1559,7 +1559,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {172, 3, 1.25361f, SoundNames[88][3]},  // B04 Gallery Plate OH
         {173, 4, 0.94821f, SoundNames[89][4]},  // B05 Ink Claps
         {171, 13, 1.27587f, SoundNames[87][13]},  // B06 Collodion Tom
-        {172, 6, 0.75547f, SoundNames[88][6]},  // B07 Wet High Tom
+        {172, 6, 0.77749f, SoundNames[88][6]},  // B07 Wet High Tom
         {168, 7, 1.40344f, SoundNames[84][7]},  // B08 Layered Rim
         {168, 8, 0.88508f, SoundNames[84][8]},  // B09 Blue Roller Kick
         {173, 15, 1.40472f, SoundNames[89][15]},  // B10 Canvas Block
@@ -1582,37 +1582,37 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {169, 0, 1.03735f, SoundNames[85][0]},  // B09 Stencil Easel Kick
         {169, 9, 0.5228f, SoundNames[85][9]},  // B10 Fresco Tap
         {168, 9, 0.88246f, SoundNames[84][9]},  // B11 Carbon Ring
-        {172, 11, 0.85085f, SoundNames[88][11]},  // B12 Foundry Shaker
+        {172, 11, 0.87568f, SoundNames[88][11]},  // B12 Foundry Shaker
         {172, 12, 1.12386f, SoundNames[88][12]},  // B13 Canvas Crash
         {169, 13, 0.65214f, SoundNames[85][13]},  // B14 Collodion Floor
         {173, 14, 0.77726f, SoundNames[89][14]},  // B15 Collodion High Tom
         {170, 9, 1.15021f, SoundNames[86][9]},  // B16 Collodion Stamp
     },
     {  // 88 Foundry Ballet
-        {170, 8, 1.1243f, SoundNames[86][8]},  // B01 Collodion Ink Kick
-        {173, 7, 1.14011f, SoundNames[89][7]},  // B02 Wet Rim
+        {170, 8, 1.09288f, SoundNames[86][8]},  // B01 Collodion Ink Kick
+        {173, 7, 1.1078f, SoundNames[89][7]},  // B02 Wet Rim
         {168, 2, 0.83448f, SoundNames[84][2]},  // B03 Etching Mural CH
         {168, 3, 0.83448f, SoundNames[84][3]},  // B04 Etching Mural OH
-        {171, 4, 0.95878f, SoundNames[87][4]},  // B05 Blue Hour Slap
-        {173, 15, 1.9088f, SoundNames[89][15]},  // B06 Canvas Block
-        {170, 6, 1.32369f, SoundNames[86][6]},  // B07 Stencil Floor
-        {169, 7, 0.76282f, SoundNames[85][7]},  // B08 Underpass Rimclick
-        {173, 8, 1.02852f, SoundNames[89][8]},  // B09 Screen Kick
-        {169, 15, 1.8164f, SoundNames[85][15]},  // B10 Blue Chime
+        {171, 4, 0.93165f, SoundNames[87][4]},  // B05 Blue Hour Slap
+        {173, 15, 1.85475f, SoundNames[89][15]},  // B06 Canvas Block
+        {170, 6, 1.28619f, SoundNames[86][6]},  // B07 Stencil Floor
+        {169, 7, 0.7412f, SoundNames[85][7]},  // B08 Underpass Rimclick
+        {173, 8, 0.91825f, SoundNames[89][8]},  // B09 Screen Kick
+        {169, 15, 1.76511f, SoundNames[85][15]},  // B10 Blue Chime
         {170, 10, 0.70954f, SoundNames[86][10]},  // B11 Canvas Screen Ride
-        {168, 11, 1.44376f, SoundNames[84][11]},  // B12 Stencilled Shake
+        {168, 11, 1.40283f, SoundNames[84][11]},  // B12 Stencilled Shake
         {169, 12, 0.82762f, SoundNames[85][12]},  // B13 Platen Swell
-        {171, 0, 0.99522f, SoundNames[87][0]},  // B14 Press Fresco Kick
-        {171, 15, 1.18139f, SoundNames[87][15]},  // B15 Smudged Tap
-        {170, 15, 1.96737f, SoundNames[86][15]},  // B16 Underpass Chime
+        {171, 0, 0.96741f, SoundNames[87][0]},  // B14 Press Fresco Kick
+        {171, 15, 1.14794f, SoundNames[87][15]},  // B15 Smudged Tap
+        {170, 15, 1.91166f, SoundNames[86][15]},  // B16 Underpass Chime
     },
     {  // 89 Exit Through Ink
         {171, 14, 1.28657f, SoundNames[87][14]},  // B01 Easel Press Floor
-        {172, 4, 1.30318f, SoundNames[88][4]},  // B02 Foundry Slap
+        {172, 4, 1.34113f, SoundNames[88][4]},  // B02 Foundry Slap
         {169, 2, 1.10486f, SoundNames[85][2]},  // B03 Canvas Roller CH
         {169, 3, 1.10486f, SoundNames[85][3]},  // B04 Canvas Roller OH
         {170, 4, 1.05462f, SoundNames[86][4]},  // B05 Brayer Easel Clap
-        {172, 6, 0.59704f, SoundNames[88][6]},  // B06 Wet High Tom
+        {172, 6, 0.61444f, SoundNames[88][6]},  // B06 Wet High Tom
         {170, 6, 0.94838f, SoundNames[86][6]},  // B07 Stencil Floor
         {171, 7, 1.2762f, SoundNames[87][7]},  // B08 Blue Hour Rim
         {168, 15, 0.95373f, SoundNames[84][15]},  // B09 Etching Stamp
@@ -1629,22 +1629,22 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {178, 1, 1.17755f, SoundNames[94][1]},  // B02 Patchwork Backbeat
         {176, 2, 0.97003f, SoundNames[92][2]},  // B03 Mellow Tent CH
         {176, 3, 0.97003f, SoundNames[92][3]},  // B04 Mellow Tent OH
-        {177, 4, 0.91876f, SoundNames[93][4]},  // B05 Daisy Clap
-        {177, 5, 0.74863f, SoundNames[93][5]},  // B06 Dusty Tom
-        {179, 8, 0.77928f, SoundNames[95][8]},  // B07 Solar Hammock Kick
+        {177, 4, 0.94558f, SoundNames[93][4]},  // B05 Daisy Clap
+        {177, 5, 0.77049f, SoundNames[93][5]},  // B06 Dusty Tom
+        {179, 8, 1.09683f, SoundNames[95][8]},  // B07 Solar Hammock Kick
         {175, 1, 1.1232f, SoundNames[91][1]},  // B08 Gourd Shot
         {175, 4, 1.0503f, SoundNames[91][4]},  // B09 Canyon Slap
         {175, 10, 1.09806f, SoundNames[91][10]},  // B10 Orchard Tick
         {176, 10, 0.836f, SoundNames[92][10]},  // B11 Patchwork Clank
         {179, 11, 0.59101f, SoundNames[95][11]},  // B12 Acid Seeds
-        {177, 12, 0.99704f, SoundNames[93][12]},  // B13 Sun Tea Cymbal
-        {177, 0, 0.94028f, SoundNames[93][0]},  // B14 Juniper Kick
+        {177, 12, 1.02614f, SoundNames[93][12]},  // B13 Sun Tea Cymbal
+        {177, 0, 0.96773f, SoundNames[93][0]},  // B14 Juniper Kick
         {175, 0, 1.08281f, SoundNames[91][0]},  // B15 Dusty Van Kick
         {179, 15, 1.23879f, SoundNames[95][15]},  // B16 Wild Bongo
     },
     {  // 91 Acid Orchard
         {179, 4, 1.25485f, SoundNames[95][4]},  // B01 Hilltop Smack
-        {179, 1, 0.99987f, SoundNames[95][1]},  // B02 Dance Snare
+        {179, 1, 1.02896f, SoundNames[95][1]},  // B02 Dance Snare
         {177, 2, 0.92632f, SoundNames[93][2]},  // B03 Porch Orchard CH
         {177, 3, 0.92632f, SoundNames[93][3]},  // B04 Porch Orchard OH
         {176, 4, 0.92475f, SoundNames[92][4]},  // B05 Meadow Clap
@@ -1653,79 +1653,79 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {174, 7, 1.11119f, SoundNames[90][7]},  // B08 Caravan Rim
         {178, 4, 1.15352f, SoundNames[94][4]},  // B09 Kite Slap
         {174, 9, 0.82132f, SoundNames[90][9]},  // B10 Solar Blip
-        {177, 10, 0.84115f, SoundNames[93][10]},  // B11 Caravan Clave
+        {177, 10, 0.8657f, SoundNames[93][10]},  // B11 Caravan Clave
         {176, 11, 1.60542f, SoundNames[92][11]},  // B12 Hammock Shake
-        {179, 10, 0.85625f, SoundNames[95][10]},  // B13 Tent Splash
+        {179, 10, 0.88126f, SoundNames[95][10]},  // B13 Tent Splash
         {178, 6, 1.53539f, SoundNames[94][6]},  // B14 Hammock Barrel
         {178, 14, 0.68438f, SoundNames[94][14]},  // B15 Dusty Low Tom
-        {179, 15, 0.6972f, SoundNames[95][15]},  // B16 Wild Bongo
+        {174, 15, 0.56281f, SoundNames[90][15]},  // B16 Meadow Clave
     },
     {  // 92 Patchwork Rig
-        {177, 0, 1.00677f, SoundNames[93][0]},  // B01 Juniper Kick
-        {177, 1, 0.99718f, SoundNames[93][1]},  // B02 Mellow Rimshot
+        {177, 0, 1.03616f, SoundNames[93][0]},  // B01 Juniper Kick
+        {177, 1, 0.9974f, SoundNames[93][1]},  // B02 Mellow Rimshot
         {178, 2, 1.18997f, SoundNames[94][2]},  // B03 Sunbaked Tent CH
         {178, 3, 1.18997f, SoundNames[94][3]},  // B04 Sunbaked Tent OH
-        {174, 1, 0.98297f, SoundNames[90][1]},  // B05 Barefoot Snap
+        {174, 1, 0.9553f, SoundNames[90][1]},  // B05 Barefoot Snap
         {175, 10, 1.04367f, SoundNames[91][10]},  // B06 Orchard Tick
-        {179, 6, 0.95682f, SoundNames[95][6]},  // B07 Sunbaked Daisy Tom
-        {179, 1, 1.10393f, SoundNames[95][1]},  // B08 Dance Snare
+        {179, 6, 0.98471f, SoundNames[95][6]},  // B07 Sunbaked Daisy Tom
+        {179, 1, 1.10407f, SoundNames[95][1]},  // B08 Dance Snare
         {179, 5, 0.76679f, SoundNames[95][5]},  // B09 Sun Tea Tom
         {178, 12, 1.23103f, SoundNames[94][12]},  // B10 Bonfire Crash
         {174, 10, 1.19617f, SoundNames[90][10]},  // B11 Canyon Knock
-        {177, 11, 0.74219f, SoundNames[93][11]},  // B12 Porch Seeds
+        {177, 11, 0.76386f, SoundNames[93][11]},  // B12 Porch Seeds
         {175, 15, 0.81103f, SoundNames[91][15]},  // B13 Groovy Dome Clave
         {174, 13, 0.67411f, SoundNames[90][13]},  // B14 Hammock Floor
-        {177, 10, 0.87788f, SoundNames[93][10]},  // B15 Caravan Clave
+        {177, 10, 0.90351f, SoundNames[93][10]},  // B15 Caravan Clave
         {178, 15, 1.43859f, SoundNames[94][15]},  // B16 Caravan Tube
     },
     {  // 93 Sun Tea Social
-        {175, 0, 1.15158f, SoundNames[91][0]},  // B01 Dusty Van Kick
-        {178, 1, 1.16077f, SoundNames[94][1]},  // B02 Patchwork Backbeat
-        {179, 2, 1.08778f, SoundNames[95][2]},  // B03 Groovy Van CH
-        {179, 3, 1.08778f, SoundNames[95][3]},  // B04 Groovy Van OH
-        {178, 4, 1.31867f, SoundNames[94][4]},  // B05 Kite Slap
-        {174, 9, 1.69333f, SoundNames[90][9]},  // B06 Solar Blip
-        {176, 0, 0.99327f, SoundNames[92][0]},  // B07 Rig Bonfire Kick
-        {179, 7, 0.61529f, SoundNames[95][7]},  // B08 Woven Tent Knock
-        {176, 8, 1.08511f, SoundNames[92][8]},  // B09 Dusty Orchard Kick
-        {175, 7, 0.73437f, SoundNames[91][7]},  // B10 Orchard Stick
-        {178, 10, 1.69755f, SoundNames[94][10]},  // B11 Orchard Clave
-        {175, 11, 0.83926f, SoundNames[91][11]},  // B12 Acid Maraca
-        {176, 12, 0.98668f, SoundNames[92][12]},  // B13 Kite Splash
-        {174, 14, 1.34984f, SoundNames[90][14]},  // B14 Solar Barrel
-        {178, 14, 1.05012f, SoundNames[94][14]},  // B15 Dusty Low Tom
-        {179, 15, 1.40541f, SoundNames[95][15]},  // B16 Wild Bongo
+        {175, 0, 1.11891f, SoundNames[91][0]},  // B01 Dusty Van Kick
+        {178, 1, 1.12784f, SoundNames[94][1]},  // B02 Patchwork Backbeat
+        {179, 2, 1.07225f, SoundNames[95][2]},  // B03 Groovy Van CH
+        {179, 3, 1.07225f, SoundNames[95][3]},  // B04 Groovy Van OH
+        {178, 4, 1.28127f, SoundNames[94][4]},  // B05 Kite Slap
+        {174, 15, 1.10232f, SoundNames[90][15]},  // B06 Meadow Clave
+        {176, 0, 0.9651f, SoundNames[92][0]},  // B07 Rig Bonfire Kick
+        {179, 7, 0.59784f, SoundNames[95][7]},  // B08 Woven Tent Knock
+        {176, 8, 1.08472f, SoundNames[92][8]},  // B09 Dusty Orchard Kick
+        {175, 7, 0.71354f, SoundNames[91][7]},  // B10 Orchard Stick
+        {178, 10, 1.6494f, SoundNames[94][10]},  // B11 Orchard Clave
+        {175, 11, 0.81545f, SoundNames[91][11]},  // B12 Acid Maraca
+        {176, 12, 0.9587f, SoundNames[92][12]},  // B13 Kite Splash
+        {174, 14, 1.31155f, SoundNames[90][14]},  // B14 Solar Barrel
+        {178, 14, 1.02033f, SoundNames[94][14]},  // B15 Dusty Low Tom
+        {178, 9, 1.75756f, SoundNames[94][9]},  // B16 Kite String Ring
     },
     {  // 94 Kite String Acid
-        {177, 14, 0.95227f, SoundNames[93][14]},  // B01 Sun Tea Floor Tom
+        {177, 14, 0.98007f, SoundNames[93][14]},  // B01 Sun Tea Floor Tom
         {176, 4, 0.80168f, SoundNames[92][4]},  // B02 Meadow Clap
         {174, 2, 0.86632f, SoundNames[90][2]},  // B03 Gourd Hemp CH
         {174, 3, 0.86632f, SoundNames[90][3]},  // B04 Gourd Hemp OH
-        {177, 4, 0.75834f, SoundNames[93][4]},  // B05 Daisy Clap
+        {177, 4, 0.78048f, SoundNames[93][4]},  // B05 Daisy Clap
         {179, 14, 0.83402f, SoundNames[95][14]},  // B06 Tent Floor
         {176, 8, 0.92959f, SoundNames[92][8]},  // B07 Dusty Orchard Kick
         {179, 7, 0.56912f, SoundNames[95][7]},  // B08 Woven Tent Knock
         {175, 6, 0.82785f, SoundNames[91][6]},  // B09 Wild Hilltop Boom
         {174, 10, 1.47525f, SoundNames[90][10]},  // B10 Canyon Knock
         {175, 9, 0.77655f, SoundNames[91][9]},  // B11 Sunbaked Gourd
-        {177, 10, 0.58908f, SoundNames[93][10]},  // B12 Caravan Clave
+        {177, 10, 0.60628f, SoundNames[93][10]},  // B12 Caravan Clave
         {179, 11, 0.88694f, SoundNames[95][11]},  // B13 Acid Seeds
         {174, 13, 0.686f, SoundNames[90][13]},  // B14 Hammock Floor
         {175, 10, 0.70033f, SoundNames[91][10]},  // B15 Orchard Tick
-        {179, 10, 0.66129f, SoundNames[95][10]},  // B16 Tent Splash
+        {179, 10, 0.6806f, SoundNames[95][10]},  // B16 Tent Splash
     },
     {  // 95 Last Tent Dancing
         {178, 0, 0.65001f, SoundNames[94][0]},  // B01 Campfire Hemp Kick
-        {177, 1, 0.9033f, SoundNames[93][1]},  // B02 Mellow Rimshot
-        {175, 2, 0.99242f, SoundNames[91][2]},  // B03 Sun Tea Tent CH
-        {175, 3, 0.99242f, SoundNames[91][3]},  // B04 Sun Tea Tent OH
+        {177, 1, 0.90339f, SoundNames[93][1]},  // B02 Mellow Rimshot
+        {175, 2, 1.0068f, SoundNames[91][2]},  // B03 Sun Tea Tent CH
+        {175, 3, 1.0068f, SoundNames[91][3]},  // B04 Sun Tea Tent OH
         {176, 4, 0.73694f, SoundNames[92][4]},  // B05 Meadow Clap
         {178, 6, 1.47007f, SoundNames[94][6]},  // B06 Hammock Barrel
-        {174, 6, 0.8585f, SoundNames[90][6]},  // B07 Sun Tea Boom
+        {174, 6, 0.8342f, SoundNames[90][6]},  // B07 Sun Tea Boom
         {174, 15, 0.80724f, SoundNames[90][15]},  // B08 Meadow Clave
         {176, 13, 1.32685f, SoundNames[92][13]},  // B09 Campfire Tom
-        {177, 7, 1.62525f, SoundNames[93][7]},  // B10 Bead Edge
-        {175, 12, 1.16789f, SoundNames[91][12]},  // B11 Patchwork Crash
+        {177, 7, 1.6727f, SoundNames[93][7]},  // B10 Bead Edge
+        {175, 12, 1.13474f, SoundNames[91][12]},  // B11 Patchwork Crash
         {178, 15, 1.17912f, SoundNames[94][15]},  // B12 Caravan Tube
         {174, 12, 0.91268f, SoundNames[90][12]},  // B13 Caravan Splash
         {176, 14, 1.53278f, SoundNames[92][14]},  // B14 Rig Floor Tom
@@ -1753,8 +1753,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 97 Fault Choir
         {184, 6, 1.6411f, SoundNames[100][6]},  // B01 Mossy Floor Tom
         {185, 1, 0.86609f, SoundNames[101][1]},  // B02 Basalt Crack
-        {183, 2, 1.01445f, SoundNames[99][2]},  // B03 Feral Stampede CH
-        {183, 3, 1.01445f, SoundNames[99][3]},  // B04 Feral Stampede OH
+        {183, 2, 1.02915f, SoundNames[99][2]},  // B03 Feral Stampede CH
+        {183, 3, 1.02915f, SoundNames[99][3]},  // B04 Feral Stampede OH
         {180, 4, 0.99512f, SoundNames[96][4]},  // B05 Bark Claps
         {182, 14, 0.89723f, SoundNames[98][14]},  // B06 Switchyard Tom
         {183, 6, 1.02481f, SoundNames[99][6]},  // B07 Peat Skin Tom
@@ -1789,8 +1789,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 99 Peat Voltage
         {184, 13, 0.99579f, SoundNames[100][13]},  // B01 Floodgate Floor
         {181, 1, 0.95257f, SoundNames[97][1]},  // B02 Choir Snare
-        {185, 2, 0.84883f, SoundNames[101][2]},  // B03 Bramble Moss CH
-        {185, 3, 0.84883f, SoundNames[101][3]},  // B04 Bramble Moss OH
+        {185, 2, 0.83671f, SoundNames[101][2]},  // B03 Bramble Moss CH
+        {185, 3, 0.83671f, SoundNames[101][3]},  // B04 Bramble Moss OH
         {180, 4, 1.00725f, SoundNames[96][4]},  // B05 Bark Claps
         {182, 5, 1.26494f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
         {182, 6, 1.26752f, SoundNames[98][6]},  // B07 Canopy Drum
@@ -1829,7 +1829,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {181, 3, 1.16131f, SoundNames[97][3]},  // B04 Wild Sapling OH
         {183, 4, 1.21482f, SoundNames[99][4]},  // B05 Bark Clap
         {182, 5, 0.68393f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
-        {183, 8, 0.73459f, SoundNames[99][8]},  // B07 Peat Hoof Kick
+        {183, 8, 0.84733f, SoundNames[99][8]},  // B07 Peat Hoof Kick
         {180, 10, 1.00144f, SoundNames[96][10]},  // B08 Pressure Knock
         {181, 9, 1.60132f, SoundNames[97][9]},  // B09 Rockfall Ping
         {183, 9, 1.23371f, SoundNames[99][9]},  // B10 Tangled Crack
@@ -1867,7 +1867,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {186, 5, 0.95063f, SoundNames[102][5]},  // B06 Copied Boom
         {191, 6, 1.12241f, SoundNames[107][6]},  // B07 Recess Tom
         {186, 7, 1.58829f, SoundNames[102][7]},  // B08 First Stick
-        {188, 8, 1.1603f, SoundNames[104][8]},  // B09 Crayon Kick
+        {188, 8, 1.09619f, SoundNames[104][8]},  // B09 Crayon Kick
         {191, 15, 1.10343f, SoundNames[107][15]},  // B10 Afterbell Tick
         {190, 15, 1.21255f, SoundNames[106][15]},  // B11 Jump Rope Whistle
         {188, 11, 1.30832f, SoundNames[104][11]},  // B12 Locker Seeds
@@ -1877,7 +1877,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {190, 10, 1.08935f, SoundNames[106][10]},  // B16 Lunchbox Block
     },
     {  // 104 Carbon Copy Club
-        {189, 8, 1.73308f, SoundNames[105][8]},  // B01 First Crayon Kick
+        {189, 8, 1.54613f, SoundNames[105][8]},  // B01 First Crayon Kick
         {189, 1, 1.00787f, SoundNames[105][1]},  // B02 Spare Snare
         {190, 2, 1.36492f, SoundNames[106][2]},  // B03 Recess Clone CH
         {190, 3, 1.36492f, SoundNames[106][3]},  // B04 Recess Clone OH
@@ -1885,8 +1885,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {186, 5, 0.95669f, SoundNames[102][5]},  // B06 Copied Boom
         {191, 6, 1.12131f, SoundNames[107][6]},  // B07 Recess Tom
         {190, 7, 1.20528f, SoundNames[106][7]},  // B08 Cipher Cross Stick
-        {186, 8, 0.96281f, SoundNames[102][8]},  // B09 Recess ROM Kick
-        {195, 10, 0.81333f, SoundNames[111][10]},  // B10 Packet Clave
+        {186, 8, 1.01912f, SoundNames[102][8]},  // B09 Recess ROM Kick
+        {195, 10, 0.83706f, SoundNames[111][10]},  // B10 Packet Clave
         {186, 12, 1.25425f, SoundNames[102][12]},  // B11 Sticky Crash
         {187, 12, 1.36091f, SoundNames[103][12]},  // B12 Recess Ride Bell
         {191, 12, 0.93367f, SoundNames[107][12]},  // B13 Afterbell China
@@ -1903,7 +1903,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {188, 5, 1.25746f, SoundNames[104][5]},  // B06 Club Drum
         {190, 6, 0.88955f, SoundNames[106][6]},  // B07 Eraser Drum
         {187, 1, 1.22716f, SoundNames[103][1]},  // B08 Copied Crack
-        {191, 0, 0.61213f, SoundNames[107][0]},  // B09 Sandbox Kick
+        {191, 0, 0.68615f, SoundNames[107][0]},  // B09 Sandbox Kick
         {186, 5, 1.203f, SoundNames[102][5]},  // B10 Copied Boom
         {188, 9, 0.92799f, SoundNames[104][9]},  // B11 Club Tick
         {187, 11, 0.87879f, SoundNames[103][11]},  // B12 Double Dutch Tube
@@ -1918,7 +1918,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {186, 2, 0.91247f, SoundNames[102][2]},  // B03 Chalk Sandbox CH
         {186, 3, 0.91247f, SoundNames[102][3]},  // B04 Chalk Sandbox OH
         {188, 4, 0.76546f, SoundNames[104][4]},  // B05 Jump Rope Slap
-        {191, 8, 1.01182f, SoundNames[107][8]},  // B06 First Whistle Kick
+        {191, 8, 0.8531f, SoundNames[107][8]},  // B06 First Whistle Kick
         {189, 6, 1.12416f, SoundNames[105][6]},  // B07 Copied ROM Tom
         {188, 7, 0.82968f, SoundNames[104][7]},  // B08 Square Rimclick
         {186, 15, 0.75752f, SoundNames[102][15]},  // B09 Playground Clank
@@ -1939,7 +1939,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {189, 13, 0.67195f, SoundNames[105][13]},  // B06 Afterbell Tom
         {188, 13, 0.86115f, SoundNames[104][13]},  // B07 Sandbox Tom
         {189, 7, 0.71393f, SoundNames[105][7]},  // B08 Sticky Rimclick
-        {187, 8, 0.74794f, SoundNames[103][8]},  // B09 Afterbell Kick
+        {187, 8, 0.8871f, SoundNames[103][8]},  // B09 Afterbell Kick
         {189, 15, 1.00787f, SoundNames[105][15]},  // B10 Square Chime
         {188, 9, 0.6854f, SoundNames[104][9]},  // B11 Club Tick
         {186, 11, 0.6913f, SoundNames[102][11]},  // B12 Recess Shake
@@ -1950,7 +1950,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 108 Pixel Pollen
         {196, 9, 0.53024f, SoundNames[112][9]},  // B01 Pixelated Chirp
-        {195, 1, 0.85312f, SoundNames[111][1]},  // B02 Bitstream Crack
+        {195, 1, 0.87795f, SoundNames[111][1]},  // B02 Bitstream Crack
         {194, 2, 0.97542f, SoundNames[110][2]},  // B03 Cache Dew CH
         {194, 3, 0.97542f, SoundNames[110][3]},  // B04 Cache Dew OH
         {193, 4, 1.09732f, SoundNames[109][4]},  // B05 Dewpoint Slap
@@ -1960,7 +1960,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {193, 1, 0.78922f, SoundNames[109][1]},  // B09 Tiny Shot
         {194, 7, 0.65331f, SoundNames[110][7]},  // B10 Gossamer Edge
         {193, 10, 0.90138f, SoundNames[109][10]},  // B11 Moth Swell
-        {195, 11, 0.78965f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {195, 11, 0.8127f, SoundNames[111][11]},  // B12 Dewpoint Tube
         {195, 12, 0.8826f, SoundNames[111][12]},  // B13 Glimmer Ride
         {197, 8, 1.47607f, SoundNames[113][8]},  // B14 Gleaming Wing Kick
         {197, 14, 0.62671f, SoundNames[113][14]},  // B15 Glow Tom
@@ -1969,8 +1969,8 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     {  // 109 Dewpoint Breaks
         {196, 0, 1.20115f, SoundNames[112][0]},  // B01 Wisp Kick
         {196, 1, 1.08861f, SoundNames[112][1]},  // B02 Pixel Crack
-        {195, 2, 1.06991f, SoundNames[111][2]},  // B03 Cache Buffer CH
-        {195, 3, 1.06991f, SoundNames[111][3]},  // B04 Cache Buffer OH
+        {195, 2, 1.10115f, SoundNames[111][2]},  // B03 Cache Buffer CH
+        {195, 3, 1.10115f, SoundNames[111][3]},  // B04 Cache Buffer OH
         {192, 4, 0.91131f, SoundNames[108][4]},  // B05 Pixel Flam Clap
         {197, 14, 0.91732f, SoundNames[113][14]},  // B06 Glow Tom
         {192, 15, 1.67199f, SoundNames[108][15]},  // B07 Buffer Tick
@@ -1978,7 +1978,7 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {194, 8, 0.97921f, SoundNames[110][8]},  // B09 Buffer Wing Kick
         {194, 15, 1.81016f, SoundNames[110][15]},  // B10 Moth Bell
         {196, 10, 1.18126f, SoundNames[112][10]},  // B11 Glowing Splash
-        {195, 11, 0.80128f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {195, 11, 0.82467f, SoundNames[111][11]},  // B12 Dewpoint Tube
         {194, 12, 0.94556f, SoundNames[110][12]},  // B13 Sprite China
         {194, 6, 1.01597f, SoundNames[110][6]},  // B14 Cache Rack Tom
         {196, 14, 1.84005f, SoundNames[112][14]},  // B15 Packet Floor Tom
@@ -1986,15 +1986,15 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 110 Dragonfly Cache
         {193, 6, 1.03085f, SoundNames[109][6]},  // B01 Shimmer Drum
-        {193, 1, 0.97882f, SoundNames[109][1]},  // B02 Tiny Shot
+        {193, 1, 0.95116f, SoundNames[109][1]},  // B02 Tiny Shot
         {196, 2, 1.01533f, SoundNames[112][2]},  // B03 Transit Cache CH
         {196, 3, 1.01533f, SoundNames[112][3]},  // B04 Transit Cache OH
         {197, 4, 0.86392f, SoundNames[113][4]},  // B05 Tiny Slap
         {197, 14, 1.40743f, SoundNames[113][14]},  // B06 Glow Tom
         {195, 6, 1.01809f, SoundNames[111][6]},  // B07 Packet Moth Barrel
-        {195, 7, 1.05937f, SoundNames[111][7]},  // B08 Packet Click
+        {195, 7, 1.09027f, SoundNames[111][7]},  // B08 Packet Click
         {192, 4, 0.90884f, SoundNames[108][4]},  // B09 Pixel Flam Clap
-        {195, 9, 1.13952f, SoundNames[111][9]},  // B10 Wisp Tick
+        {195, 9, 1.17275f, SoundNames[111][9]},  // B10 Wisp Tick
         {192, 10, 0.89831f, SoundNames[108][10]},  // B11 Shimmer Splash
         {193, 15, 0.52333f, SoundNames[109][15]},  // B12 Fluttering Ping
         {192, 12, 1.14825f, SoundNames[108][12]},  // B13 Pollen Ride Bell
@@ -2003,26 +2003,26 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {196, 10, 0.95649f, SoundNames[112][10]},  // B16 Glowing Splash
     },
     {  // 111 Packet Sprite
-        {193, 0, 0.77728f, SoundNames[109][0]},  // B01 Dewpoint Glow Kick
-        {192, 1, 1.17217f, SoundNames[108][1]},  // B02 Tiny Snare
-        {197, 2, 0.87042f, SoundNames[113][2]},  // B03 Dewy Thistle CH
-        {197, 3, 0.87042f, SoundNames[113][3]},  // B04 Dewy Thistle OH
-        {193, 1, 0.9251f, SoundNames[109][1]},  // B05 Tiny Shot
-        {196, 13, 0.87465f, SoundNames[112][13]},  // B06 Gossamer Drum
+        {193, 0, 0.75604f, SoundNames[109][0]},  // B01 Dewpoint Glow Kick
+        {192, 1, 1.13902f, SoundNames[108][1]},  // B02 Tiny Snare
+        {197, 2, 0.84572f, SoundNames[113][2]},  // B03 Dewy Thistle CH
+        {197, 3, 0.84572f, SoundNames[113][3]},  // B04 Dewy Thistle OH
+        {193, 1, 0.89894f, SoundNames[109][1]},  // B05 Tiny Shot
+        {196, 13, 0.87464f, SoundNames[112][13]},  // B06 Gossamer Drum
         {196, 5, 1.42327f, SoundNames[112][5]},  // B07 Firefly Drum
-        {192, 7, 1.44487f, SoundNames[108][7]},  // B08 Bitstream Rim
-        {194, 8, 1.20501f, SoundNames[110][8]},  // B09 Buffer Wing Kick
-        {194, 9, 0.87756f, SoundNames[110][9]},  // B10 Thistle Chime
-        {192, 11, 1.26638f, SoundNames[108][11]},  // B11 Flutter Rattle
-        {197, 11, 1.46959f, SoundNames[113][11]},  // B12 Dewpoint Shaker
-        {192, 9, 0.57846f, SoundNames[108][9]},  // B13 Pixel Cowbell
-        {194, 13, 0.9815f, SoundNames[110][13]},  // B14 Petal Tom
-        {193, 14, 1.11101f, SoundNames[109][14]},  // B15 Digital Rack Tom
-        {193, 5, 0.94094f, SoundNames[109][5]},  // B16 Dewpoint Drum
+        {192, 7, 1.40392f, SoundNames[108][7]},  // B08 Bitstream Rim
+        {194, 8, 1.17128f, SoundNames[110][8]},  // B09 Buffer Wing Kick
+        {194, 9, 0.8527f, SoundNames[110][9]},  // B10 Thistle Chime
+        {192, 11, 1.23047f, SoundNames[108][11]},  // B11 Flutter Rattle
+        {197, 11, 1.42791f, SoundNames[113][11]},  // B12 Dewpoint Shaker
+        {192, 9, 0.56207f, SoundNames[108][9]},  // B13 Pixel Cowbell
+        {194, 13, 0.95372f, SoundNames[110][13]},  // B14 Petal Tom
+        {196, 14, 1.98641f, SoundNames[112][14]},  // B15 Packet Floor Tom
+        {196, 6, 1.88585f, SoundNames[112][6]},  // B16 Gossamer Floor
     },
     {  // 112 Gossamer Transit
         {194, 8, 1.16484f, SoundNames[110][8]},  // B01 Buffer Wing Kick
-        {194, 1, 0.93847f, SoundNames[110][1]},  // B02 Dragonfly Backbeat
+        {194, 1, 0.96578f, SoundNames[110][1]},  // B02 Dragonfly Backbeat
         {192, 2, 1.00973f, SoundNames[108][2]},  // B03 Pixelated Byte CH
         {192, 3, 1.00973f, SoundNames[108][3]},  // B04 Pixelated Byte OH
         {197, 4, 0.83925f, SoundNames[113][4]},  // B05 Tiny Slap
@@ -2032,9 +2032,9 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {194, 0, 1.21552f, SoundNames[110][0]},  // B09 Dewpoint Kick
         {192, 9, 1.88593f, SoundNames[108][9]},  // B10 Pixel Cowbell
         {193, 10, 0.84656f, SoundNames[109][10]},  // B11 Moth Swell
-        {195, 11, 1.04443f, SoundNames[111][11]},  // B12 Dewpoint Tube
-        {192, 10, 0.96685f, SoundNames[108][10]},  // B13 Shimmer Splash
-        {194, 13, 0.72606f, SoundNames[110][13]},  // B14 Petal Tom
+        {195, 11, 1.07491f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {192, 10, 0.93943f, SoundNames[108][10]},  // B13 Shimmer Splash
+        {194, 13, 0.70551f, SoundNames[110][13]},  // B14 Petal Tom
         {197, 10, 0.65805f, SoundNames[113][10]},  // B15 Petal Twinkle
         {194, 15, 0.6719f, SoundNames[110][15]},  // B16 Moth Bell
     },
@@ -2043,13 +2043,13 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {196, 1, 1.04059f, SoundNames[112][1]},  // B02 Pixel Crack
         {193, 2, 1.0738f, SoundNames[109][2]},  // B03 Gleaming Pollen CH
         {193, 3, 1.0738f, SoundNames[109][3]},  // B04 Gleaming Pollen OH
-        {195, 1, 1.03328f, SoundNames[111][1]},  // B05 Bitstream Crack
-        {195, 0, 1.45034f, SoundNames[111][0]},  // B06 Sprite Wing Kick
+        {195, 1, 1.06335f, SoundNames[111][1]},  // B05 Bitstream Crack
+        {195, 0, 1.49109f, SoundNames[111][0]},  // B06 Sprite Wing Kick
         {193, 6, 1.04053f, SoundNames[109][6]},  // B07 Shimmer Drum
-        {194, 1, 0.97656f, SoundNames[110][1]},  // B08 Dragonfly Backbeat
+        {194, 1, 1.00497f, SoundNames[110][1]},  // B08 Dragonfly Backbeat
         {196, 0, 0.86551f, SoundNames[112][0]},  // B09 Wisp Kick
         {192, 9, 0.5621f, SoundNames[108][9]},  // B10 Pixel Cowbell
-        {195, 10, 1.47797f, SoundNames[111][10]},  // B11 Packet Clave
+        {195, 10, 1.52108f, SoundNames[111][10]},  // B11 Packet Clave
         {196, 11, 0.65151f, SoundNames[112][11]},  // B12 Transit Rattle
         {194, 12, 1.03751f, SoundNames[110][12]},  // B13 Sprite China
         {192, 14, 1.25732f, SoundNames[108][14]},  // B14 Pollen Floor Tom
@@ -2058,27 +2058,27 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
     },
     {  // 114 Rain Sutra
         {199, 8, 1.56704f, SoundNames[115][8]},  // B01 Neon Bowl Kick
-        {202, 1, 1.0958f, SoundNames[118][1]},  // B02 Lotus Rimshot
+        {202, 1, 1.0345f, SoundNames[118][1]},  // B02 Lotus Rimshot
         {200, 2, 1.22478f, SoundNames[116][2]},  // B03 Bronze Lantern CH
         {200, 3, 1.22478f, SoundNames[116][3]},  // B04 Bronze Lantern OH
         {201, 7, 0.53012f, SoundNames[117][7]},  // B05 Deck Click
-        {202, 5, 0.86156f, SoundNames[118][5]},  // B06 Concrete High Tom
+        {202, 5, 0.81336f, SoundNames[118][5]},  // B06 Concrete High Tom
         {199, 15, 0.57989f, SoundNames[115][15]},  // B07 Sutra Clank
         {203, 1, 1.0962f, SoundNames[119][1]},  // B08 Ferry Live Rimshot
-        {201, 6, 0.55742f, SoundNames[117][6]},  // B09 Midnight Drum
-        {203, 11, 1.32661f, SoundNames[119][11]},  // B10 Incense Shake
-        {199, 9, 0.61687f, SoundNames[115][9]},  // B11 Temple Woodfish
-        {200, 11, 0.84645f, SoundNames[116][11]},  // B12 Neon Mallet Shake
-        {201, 10, 1.02106f, SoundNames[117][10]},  // B13 Still Swell
-        {199, 0, 1.05559f, SoundNames[115][0]},  // B14 Monk Lantern Kick
+        {202, 13, 0.66586f, SoundNames[118][13]},  // B09 Neon Tram Drum
+        {199, 11, 0.77805f, SoundNames[115][11]},  // B10 Receiver Rattle
+        {200, 15, 0.96042f, SoundNames[116][15]},  // B11 Incense Tap
+        {203, 11, 1.32661f, SoundNames[119][11]},  // B12 Incense Shake
+        {203, 12, 0.9879f, SoundNames[119][12]},  // B13 Humble Gong Crash
+        {201, 0, 0.92977f, SoundNames[117][0]},  // B14 Alley Ferry Kick
         {203, 0, 0.87104f, SoundNames[119][0]},  // B15 Ferry Deck Kick
-        {200, 9, 0.54384f, SoundNames[116][9]},  // B16 Incense Tick
+        {201, 15, 0.7563f, SoundNames[117][15]},  // B16 Midnight Bowl
     },
     {  // 115 Bronze Receiver
-        {202, 5, 1.06822f, SoundNames[118][5]},  // B01 Concrete High Tom
+        {202, 5, 1.00846f, SoundNames[118][5]},  // B01 Concrete High Tom
         {200, 1, 1.08433f, SoundNames[116][1]},  // B02 Teak Crack
-        {201, 2, 1.24658f, SoundNames[117][2]},  // B03 Alms Temple CH
-        {201, 3, 1.24658f, SoundNames[117][3]},  // B04 Alms Temple OH
+        {201, 2, 1.26464f, SoundNames[117][2]},  // B03 Alms Temple CH
+        {201, 3, 1.26464f, SoundNames[117][3]},  // B04 Alms Temple OH
         {198, 4, 0.69786f, SoundNames[114][4]},  // B05 Neon Slap
         {198, 5, 1.23986f, SoundNames[114][5]},  // B06 Sutra Tom
         {200, 14, 0.97673f, SoundNames[116][14]},  // B07 Incense Barrel
@@ -2088,39 +2088,39 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {201, 15, 0.73943f, SoundNames[117][15]},  // B11 Midnight Bowl
         {198, 11, 1.28527f, SoundNames[114][11]},  // B12 Pagoda Rattle
         {200, 12, 1.83017f, SoundNames[116][12]},  // B13 Koan Swell
-        {202, 13, 0.91136f, SoundNames[118][13]},  // B14 Neon Tram Drum
+        {202, 13, 0.86038f, SoundNames[118][13]},  // B14 Neon Tram Drum
         {198, 14, 1.47404f, SoundNames[114][14]},  // B15 Rooftop High Tom
-        {202, 7, 1.22242f, SoundNames[118][7]},  // B16 Sutra Click
+        {202, 7, 1.15403f, SoundNames[118][7]},  // B16 Sutra Click
     },
     {  // 116 Incense Circuit
         {203, 0, 0.93097f, SoundNames[119][0]},  // B01 Ferry Deck Kick
         {199, 1, 0.92223f, SoundNames[115][1]},  // B02 Bronze Snare
-        {202, 2, 0.81212f, SoundNames[118][2]},  // B03 Wet Rain CH
-        {202, 3, 0.81212f, SoundNames[118][3]},  // B04 Wet Rain OH
+        {202, 2, 0.76669f, SoundNames[118][2]},  // B03 Wet Rain CH
+        {202, 3, 0.76669f, SoundNames[118][3]},  // B04 Wet Rain OH
         {199, 4, 0.95379f, SoundNames[115][4]},  // B05 Bronze Slap
         {198, 13, 1.11872f, SoundNames[114][13]},  // B06 Humble Drum
         {198, 6, 0.94463f, SoundNames[114][6]},  // B07 Rain Low Tom
         {203, 7, 0.9037f, SoundNames[119][7]},  // B08 Koan Stick
         {201, 13, 0.97604f, SoundNames[117][13]},  // B09 Alms Boom
         {201, 15, 1.39066f, SoundNames[117][15]},  // B10 Midnight Bowl
-        {202, 10, 1.09487f, SoundNames[118][10]},  // B11 Alley Bell
+        {202, 10, 1.03362f, SoundNames[118][10]},  // B11 Alley Bell
         {203, 15, 0.87342f, SoundNames[119][15]},  // B12 Concrete Woodfish
         {201, 11, 0.89056f, SoundNames[117][11]},  // B13 Alms Seeds
-        {202, 5, 1.07782f, SoundNames[118][5]},  // B14 Concrete High Tom
+        {202, 5, 1.01753f, SoundNames[118][5]},  // B14 Concrete High Tom
         {201, 14, 0.89842f, SoundNames[117][14]},  // B15 Lantern Drum
         {199, 15, 0.60379f, SoundNames[115][15]},  // B16 Sutra Clank
     },
     {  // 117 Alms at Midnight
         {200, 0, 1.00629f, SoundNames[116][0]},  // B01 Wet Lotus Kick
         {198, 1, 0.88016f, SoundNames[114][1]},  // B02 Rain Deck Crack
-        {203, 2, 0.9237f, SoundNames[119][2]},  // B03 Ferry Deck CH
-        {203, 3, 0.9237f, SoundNames[119][3]},  // B04 Ferry Deck OH
-        {200, 4, 1.01532f, SoundNames[116][4]},  // B05 Shrine Claps
+        {203, 2, 0.91051f, SoundNames[119][2]},  // B03 Ferry Deck CH
+        {203, 3, 0.91051f, SoundNames[119][3]},  // B04 Ferry Deck OH
+        {200, 4, 0.98659f, SoundNames[116][4]},  // B05 Shrine Claps
         {198, 5, 1.32693f, SoundNames[114][5]},  // B06 Sutra Tom
-        {202, 6, 1.37031f, SoundNames[118][6]},  // B07 Concrete Tom
-        {202, 7, 1.448f, SoundNames[118][7]},  // B08 Sutra Click
+        {202, 6, 1.29365f, SoundNames[118][6]},  // B07 Concrete Tom
+        {202, 7, 1.367f, SoundNames[118][7]},  // B08 Sutra Click
         {199, 8, 1.56904f, SoundNames[115][8]},  // B09 Neon Bowl Kick
-        {202, 9, 1.04429f, SoundNames[118][9]},  // B10 Alms Hit
+        {202, 9, 0.98587f, SoundNames[118][9]},  // B10 Alms Hit
         {203, 10, 0.71016f, SoundNames[119][10]},  // B11 Bowl Ride
         {198, 11, 1.32659f, SoundNames[114][11]},  // B12 Pagoda Rattle
         {199, 12, 0.65608f, SoundNames[115][12]},  // B13 Receiver China
@@ -2129,38 +2129,38 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {200, 15, 1.26989f, SoundNames[116][15]},  // B16 Incense Tap
     },
     {  // 118 Concrete Lotus
-        {203, 0, 1.10439f, SoundNames[119][0]},  // B01 Ferry Deck Kick
-        {200, 1, 1.05265f, SoundNames[116][1]},  // B02 Teak Crack
-        {198, 2, 1.00535f, SoundNames[114][2]},  // B03 Rain Lantern CH
-        {198, 3, 1.00535f, SoundNames[114][3]},  // B04 Rain Lantern OH
-        {203, 4, 1.00414f, SoundNames[119][4]},  // B05 Mantra Smack
-        {200, 5, 0.93396f, SoundNames[116][5]},  // B06 Temple Drum
-        {199, 6, 0.78186f, SoundNames[115][6]},  // B07 Lotus Drum
-        {199, 7, 0.81805f, SoundNames[115][7]},  // B08 Concrete Rim
-        {201, 1, 1.03683f, SoundNames[117][1]},  // B09 Rooftop Backbeat
-        {203, 9, 1.71144f, SoundNames[119][9]},  // B10 Pagoda Block
-        {198, 14, 1.89841f, SoundNames[114][14]},  // B11 Rooftop High Tom
-        {199, 9, 0.9886f, SoundNames[115][9]},  // B12 Temple Woodfish
-        {201, 12, 1.1791f, SoundNames[117][12]},  // B13 Mantra Splash
-        {198, 6, 1.78097f, SoundNames[114][6]},  // B14 Rain Low Tom
-        {200, 14, 0.96793f, SoundNames[116][14]},  // B15 Incense Barrel
-        {111, 15, 1.26586f, SoundNames[56][15]},  // B16 Measured Clank
+        {203, 0, 1.16983f, SoundNames[119][0]},  // B01 Ferry Deck Kick
+        {200, 1, 1.11503f, SoundNames[116][1]},  // B02 Teak Crack
+        {198, 2, 1.06493f, SoundNames[114][2]},  // B03 Rain Lantern CH
+        {198, 3, 1.06493f, SoundNames[114][3]},  // B04 Rain Lantern OH
+        {203, 4, 1.06364f, SoundNames[119][4]},  // B05 Mantra Smack
+        {200, 5, 0.9893f, SoundNames[116][5]},  // B06 Temple Drum
+        {199, 6, 0.82819f, SoundNames[115][6]},  // B07 Lotus Drum
+        {199, 7, 0.86653f, SoundNames[115][7]},  // B08 Concrete Rim
+        {201, 1, 1.09827f, SoundNames[117][1]},  // B09 Rooftop Backbeat
+        {203, 9, 1.81286f, SoundNames[119][9]},  // B10 Pagoda Block
+        {199, 5, 0.99161f, SoundNames[115][5]},  // B11 Bronze Deck Boom
+        {198, 9, 1.69759f, SoundNames[114][9]},  // B12 Sutra Chime
+        {201, 12, 1.24897f, SoundNames[117][12]},  // B13 Mantra Splash
+        {198, 5, 1.66832f, SoundNames[114][5]},  // B14 Sutra Tom
+        {203, 5, 0.90516f, SoundNames[119][5]},  // B15 Mallet Barrel
+        {111, 15, 1.34087f, SoundNames[56][15]},  // B16 Measured Clank
     },
     {  // 119 Last Ferry Bell
         {200, 8, 1.61666f, SoundNames[116][8]},  // B01 Monk Kick
         {198, 1, 0.91225f, SoundNames[114][1]},  // B02 Rain Deck Crack
         {199, 2, 0.86846f, SoundNames[115][2]},  // B03 Still Alley CH
         {199, 3, 0.86846f, SoundNames[115][3]},  // B04 Still Alley OH
-        {202, 4, 0.99588f, SoundNames[118][4]},  // B05 Quiet Clap
+        {202, 4, 0.94016f, SoundNames[118][4]},  // B05 Quiet Clap
         {201, 15, 0.90159f, SoundNames[117][15]},  // B06 Midnight Bowl
-        {202, 6, 1.84228f, SoundNames[118][6]},  // B07 Concrete Tom
-        {202, 7, 1.14296f, SoundNames[118][7]},  // B08 Sutra Click
+        {202, 6, 1.73922f, SoundNames[118][6]},  // B07 Concrete Tom
+        {202, 7, 1.07902f, SoundNames[118][7]},  // B08 Sutra Click
         {199, 8, 1.01934f, SoundNames[115][8]},  // B09 Neon Bowl Kick
         {200, 9, 0.72628f, SoundNames[116][9]},  // B10 Incense Tick
         {200, 15, 1.14492f, SoundNames[116][15]},  // B11 Incense Tap
         {201, 12, 1.07449f, SoundNames[117][12]},  // B12 Mantra Splash
         {201, 9, 0.55952f, SoundNames[117][9]},  // B13 Neon Bronze Chime
-        {202, 13, 1.42154f, SoundNames[118][13]},  // B14 Neon Tram Drum
+        {202, 13, 1.34202f, SoundNames[118][13]},  // B14 Neon Tram Drum
         {199, 14, 1.87951f, SoundNames[115][14]},  // B15 Incense High Tom
         {198, 9, 0.8359f, SoundNames[114][9]},  // B16 Sutra Chime
     },

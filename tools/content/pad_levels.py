@@ -23,7 +23,8 @@ measures in quarter decibels:
 - each such pad of a kit keeps its own offset from its kick where that lies
   within BALANCE_BAND_DB of the target and is brought to the band's edge
   otherwise; a snare never ends above its kick;
-- each tom keeps its offset from its kit's tom median within TOM_BAND_DB;
+- each tom keeps its offset from its kit's tom median within TOM_BAND_DB,
+  the second kick its offset from the first within SECOND_KICK_BAND_DB;
 - where a pad would rise above the gain range, the whole kit comes down
   instead;
 - the kit's groove, predicted from the measured groove and the change of
@@ -44,6 +45,8 @@ import os
 BALANCE_CLASSES = ("snare", "clap", "closed-hat", "open-hat", "cymbal")
 BALANCE_BAND_DB = 1.0
 TOM_BAND_DB = 1.5
+SECOND_KICK_BAND_DB = 3.0
+MAIN_KICK_PAD = 0
 GROOVE_BAND_DB = 1.0
 FIXED_GROOVE_DB = 1.0
 STRAGGLER_DB = 2.5
@@ -117,6 +120,10 @@ def balanced_gains(pads, base, targets, ceiling):
         if cls == "snare":
             want = min(want, 0.0)
         gains[pad] += want - offset
+    for pad, (cls, _, _, _) in enumerate(pads):
+        if cls == "kick" and pad != MAIN_KICK_PAD and played[pad] > SILENT_LUFS:
+            offset = played[pad] - kick
+            gains[pad] += clamp(offset, -SECOND_KICK_BAND_DB, SECOND_KICK_BAND_DB) - offset
     toms = [pad for pad, p in enumerate(pads) if p[0] == "tom" and played[pad] > SILENT_LUFS]
     if toms:
         middle = median([played[pad] for pad in toms])
@@ -131,7 +138,8 @@ def predicted_groove(entry, gains):
     the change of its hits' energies."""
     def levels(gain_of):
         return [(GROOVE_HITS[cls], energy + gain_of(pad, measured))
-                for pad, (cls, _, measured, energy) in enumerate(entry["pads"]) if cls in GROOVE_HITS]
+                for pad, (cls, _, measured, energy) in enumerate(entry["pads"])
+                if cls in GROOVE_HITS and (cls != "kick" or pad == MAIN_KICK_PAD)]
     before = power_sum(levels(lambda pad, measured: measured))
     after = power_sum(levels(lambda pad, measured: gains[pad]))
     return entry["groove"] + after - before
