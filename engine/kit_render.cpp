@@ -76,15 +76,15 @@ void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* s
         case VoiceModel::HandPercussion:
             return renderSliceOf<renderHandPercussion>(kit, voice, sample, side, count);
         case VoiceModel::SampledKick:
-            return renderSliceOf<renderSampledKick>(kit, voice, sample, side, count);
+            return renderSampledKickSlice(kit, voice, sample, side, count);
         case VoiceModel::SnareClap:
-            return renderSliceOf<renderSnareClap>(kit, voice, sample, side, count);
+            return renderSnareClapSlice(kit, voice, sample, side, count);
         case VoiceModel::Metal:
-            return renderSliceOf<renderMetal>(kit, voice, sample, side, count);
+            return renderMetalSlice(kit, voice, sample, side, count);
         case VoiceModel::TunedTom:
-            return renderSliceOf<renderTunedTom>(kit, voice, sample, side, count);
+            return renderTunedTomSlice(kit, voice, sample, side, count);
         case VoiceModel::Modal:
-            return renderSliceOf<renderModal>(kit, voice, sample, side, count);
+            return renderModalSlice(kit, voice, sample, side, count);
         case VoiceModel::SynthKick:
             return renderSliceOf<renderSynthKick>(kit, voice, sample, side, count);
         case VoiceModel::TonalA:

@@ -16,7 +16,9 @@ struct MetalRow;
 constexpr int MetalPartialCount = 6;
 constexpr int MetalDelaySize = 256;  // a power of two: indices wrap by mask
 
-struct MetalRegion {
+// Every word of a metal voice but its delay line: the slice renderer holds
+// these in locals while it runs.
+struct MetalScalars {
     uint32_t phase[MetalPartialCount];  // random at the start
     uint32_t phaseStep[MetalPartialCount];
     uint32_t lfoPhase;  // random at the start
@@ -73,10 +75,13 @@ struct MetalRegion {
     float hatNoise;
     float hatTilt;
     float holdLowpass;  // held noise low-pass of hat model 6
-    float delayLine[MetalDelaySize];
     float delayMix;
     uint32_t delayWrite;  // 0..255
     int32_t delayTap[3];
+};
+
+struct MetalRegion : MetalScalars {
+    float delayLine[MetalDelaySize];
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
@@ -92,6 +97,10 @@ int32_t setupMetal(KitState* kit, Voice* voice, float pitchFactor, float decayFa
 // metal pad, the recipe is empty, or the pad's model byte lies outside its
 // table).
 int32_t metalModelForPad(const MetalRow* row, uint32_t pad);
+
+// The next count (1..96) samples of a Metal voice, and the side value (the
+// voice's, which Metal leaves as it is) beside each.
+void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
 // One sample of a Metal voice.
 float renderMetal(const KitState* kit, Voice* voice);

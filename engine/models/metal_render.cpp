@@ -1,6 +1,12 @@
-// Metal renderer: one sample of a hat, shaker or cymbal voice. The noise,
-// the re-strikes, the partials and the tail are shared; each pad family
-// mixes them its own way.
+// Metal renderer: a slice of a hat, shaker or cymbal voice. The noise, the
+// re-strikes, the partials and the tail are shared; each pad family mixes
+// them its own way. The family and its model are chosen once per slice, and
+// the voice's words are held in locals over the slice and stored back at its
+// end.
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "engine/data/metal_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -20,10 +26,19 @@ struct NoiseBands {
     float n2;     // low-weighted band
 };
 
-NoiseBands drawNoise(Voice* voice) {
-    MetalRegion& m = voice->metal;
+// The common header words a metal sample reads and writes.
+struct MetalVoiceWords {
+    uint32_t noiseState;
+    int32_t position;
+    int32_t attackLength;
+    float attackInverse;
+    float chokeGain;
+    float chokeMultiplier;
+};
+
+[[gnu::always_inline]] inline NoiseBands drawNoise(MetalScalars& m, uint32_t* noiseState) {
     NoiseBands bands;
-    bands.white = noiseBipolar(noiseNext(&voice->noiseState));
+    bands.white = noiseBipolar(noiseNext(noiseState));
     float lp1 = m.noiseLowpass[1] + m.noiseCoef * (bands.white - m.noiseLowpass[1]);
     float lp2 = m.noiseLowpass[0] + m.noiseCoef * (lp1 - m.noiseLowpass[0]);
     m.noiseLowpass[1] = lp1;
@@ -38,7 +53,7 @@ NoiseBands drawNoise(Voice* voice) {
 }
 
 // Sample-and-hold of the white noise; 0 when the voice holds nothing.
-float heldNoise(MetalRegion& m, float white) {
+[[gnu::always_inline]] inline float heldNoise(MetalScalars& m, float white) {
     if (m.holdPeriod == 0) {
         return 0.0f;
     }
@@ -53,20 +68,21 @@ float heldNoise(MetalRegion& m, float white) {
 
 // Re-raises env3 to a random height and schedules the next re-strike at a
 // jittered distance.
-void restrike(Voice* voice, int32_t position) {
-    MetalRegion& m = voice->metal;
+[[gnu::always_inline]] inline void restrike(MetalScalars& m, uint32_t* noiseState, int32_t position) {
     if (m.restrikesLeft == 0 || position < m.restrikeNext) {
         return;
     }
     m.restrikesLeft -= 1;
-    float r1 = noiseBipolar(noiseNext(&voice->noiseState));
-    float r2 = noiseBipolar(noiseNext(&voice->noiseState));
+    float r1 = noiseBipolar(noiseNext(noiseState));
+    float r2 = noiseBipolar(noiseNext(noiseState));
     m.env[3] = (0.6f + 0.48f * (0.5f + 0.5f * r1)) * m.restrikeLevel;
     float spread = 1.02f + m.restrikeJitter * (1.4f * (0.5f + 0.5f * r2) - 0.7f);
     m.restrikeNext += static_cast<int32_t>(spread * static_cast<float>(m.restrikeInterval)) + 1;
 }
 
-float cymbalSample(const KitState* kit, MetalRegion& m, const float* q, const NoiseBands& noise) {
+template <int32_t model>
+[[gnu::always_inline]] inline float cymbalSample(const KitState* kit, const MetalScalars& m, const float* q,
+                                                 const NoiseBands& noise) {
     const float n1 = noise.n1;
     const float n2 = noise.n2;
     const float* env = m.env;
@@ -77,7 +93,7 @@ float cymbalSample(const KitState* kit, MetalRegion& m, const float* q, const No
     float x = env[2] * m.extraLevel * (base + n1 * (0.13f + 0.39f * m.shapeA));
     float z;
     float t;
-    switch (m.model) {
+    switch (model) {
         case 18:
             z = env[0] * nz * (0.4f + 0.6f * rise);
             t = env[1] * (0.74f * base + 0.39f * shimmer);
@@ -118,8 +134,9 @@ float cymbalSample(const KitState* kit, MetalRegion& m, const float* q, const No
 
 // riseNow receives the rise value the tail continues from: the second strike
 // lowers it.
-float shakerSample(const KitState* kit, MetalRegion& m, const float* q, const NoiseBands& noise, float hn,
-                   int32_t position, float* riseNow) {
+template <int32_t model>
+[[gnu::always_inline]] inline float shakerSample(const KitState* kit, MetalScalars& m, const float* q,
+                                                 const NoiseBands& noise, float hn, int32_t position, float* riseNow) {
     const float n1 = noise.n1;
     const float n2 = noise.n2;
     const float e3 = m.env[3];
@@ -133,7 +150,7 @@ float shakerSample(const KitState* kit, MetalRegion& m, const float* q, const No
     }
     float t;
     float z;
-    switch (m.model) {
+    switch (model) {
         case 10:
             t = e3 * (0.4f * q[2] + 0.2f * q[3] + 0.28f * q[4]);
             z = (0.32f + 0.91f * e3) * n1;
@@ -176,7 +193,7 @@ float shakerSample(const KitState* kit, MetalRegion& m, const float* q, const No
 }
 
 // One step of a trapezoidal state-variable filter; returns its band output.
-float bandPass(float g, float k, float h, float* state, float x) {
+[[gnu::always_inline]] inline float bandPass(float g, float k, float h, float* state, float x) {
     float m1 = h * (state[0] + g * (x - state[1]));
     float m2 = state[1] + g * m1;
     state[0] = 2.0f * m1 - state[0];
@@ -184,26 +201,28 @@ float bandPass(float g, float k, float h, float* state, float x) {
     return k * m1;
 }
 
-float shapeLimit(float x) {
+[[gnu::always_inline]] inline float shapeLimit(float x) {
     return 1.2f * x / (absf(x) + 0.24f);
 }
 
 // The open hat's three-tap feedback delay, which opens as the hat's short
 // envelope falls below 0.78.
-float openHatDelay(MetalRegion& m, float h) {
+[[gnu::always_inline]] inline float openHatDelay(MetalScalars& m, float* delayLine, float h) {
     const uint32_t j = m.delayWrite;
     const uint32_t mask = MetalDelaySize - 1;
-    float t0 = m.delayLine[(j - static_cast<uint32_t>(m.delayTap[2])) & mask];
-    float t1 = m.delayLine[(j - static_cast<uint32_t>(m.delayTap[1])) & mask];
-    float t2 = m.delayLine[(j - static_cast<uint32_t>(m.delayTap[0])) & mask];
-    m.delayLine[j & mask] = h + 0.54f * t0 - 0.18f * t1;
+    float t0 = delayLine[(j - static_cast<uint32_t>(m.delayTap[2])) & mask];
+    float t1 = delayLine[(j - static_cast<uint32_t>(m.delayTap[1])) & mask];
+    float t2 = delayLine[(j - static_cast<uint32_t>(m.delayTap[0])) & mask];
+    delayLine[j & mask] = h + 0.54f * t0 - 0.18f * t1;
     float kappa = clampf(2.4f * (0.78f - m.hatEnv), 0.0f, 1.0f) * m.delayMix;
     m.delayWrite = (j + 1u) & mask;
     return (h + (0.55f * h - 0.31f * t2 + 0.45f * t1 + 0.43f * t0 - h) * kappa) *
            (1.0f + kappa * (0.064f + 0.51f * (1.0f - kappa)));
 }
 
-float hatSample(const KitState* kit, MetalRegion& m, const float* q, const NoiseBands& noise, float hn, bool open) {
+template <int32_t model, bool open>
+[[gnu::always_inline]] inline float hatSample(const KitState* kit, MetalScalars& m, float* delayLine, const float* q,
+                                              const NoiseBands& noise, float hn) {
     const float n1 = noise.n1;
     const float n2 = noise.n2;
     const float* env = m.env;
@@ -222,7 +241,7 @@ float hatSample(const KitState* kit, MetalRegion& m, const float* q, const Noise
     float h2 = 0.4f * b2 + 0.37f * b1 + 0.56f * l2;
 
     float partials;
-    switch (m.model) {
+    switch (model) {
         case 2:
             partials = 0.6f * shapeLimit(q[0]) * shapeLimit(q[5]) + 0.46f * shapeLimit(q[1]) * shapeLimit(q[4]) +
                        0.34f * shapeLimit(q[2]) * shapeLimit(q[3]);
@@ -265,12 +284,12 @@ float hatSample(const KitState* kit, MetalRegion& m, const float* q, const Noise
     float beta = 0.85f;
     float gamma = 0.15f;
     float hd = h;
-    if (open) {
+    if constexpr (open) {
         alpha = 0.5f;
         beta = 0.13f;
         gamma = 0.87f;
-        if (m.model != HatWobbleModel) {
-            hd = openHatDelay(m, h);
+        if constexpr (model != HatWobbleModel) {
+            hd = openHatDelay(m, delayLine, h);
         }
     }
 
@@ -291,15 +310,30 @@ float hatSample(const KitState* kit, MetalRegion& m, const float* q, const Noise
            env[0] * (beta + gamma * m.rise) * hd * m.noiseLevel + env[1] * m.toneLevel * ring + x;
 }
 
-}  // namespace
+enum class MetalFamily { Cymbal, Shaker, ClosedHat, OpenHat };
 
-float renderMetal(const KitState* kit, Voice* voice) {
-    MetalRegion& m = voice->metal;
-    const int32_t p = voice->position;
+template <MetalFamily family, int32_t model>
+[[gnu::always_inline]] inline float familySample(const KitState* kit, MetalScalars& m, float* delayLine, const float* q,
+                                                 const NoiseBands& noise, float hn, int32_t position, float* rise) {
+    if constexpr (family == MetalFamily::Cymbal) {
+        return cymbalSample<model>(kit, m, q, noise);
+    } else if constexpr (family == MetalFamily::Shaker) {
+        return shakerSample<model>(kit, m, q, noise, hn, position, rise);
+    } else {
+        return hatSample<model, family == MetalFamily::OpenHat>(kit, m, delayLine, q, noise, hn);
+    }
+}
 
-    NoiseBands noise = drawNoise(voice);
+// One sample of a metal voice of the given family and model whose words
+// are held in m and v.
+template <MetalFamily family, int32_t model>
+[[gnu::always_inline]] inline float metalSample(const KitState* kit, MetalScalars& m, float* delayLine,
+                                                MetalVoiceWords& v) {
+    const int32_t p = v.position;
+
+    NoiseBands noise = drawNoise(m, &v.noiseState);
     float hn = heldNoise(m, noise.white);
-    restrike(voice, p);
+    restrike(m, &v.noiseState, p);
 
     float q[MetalPartialCount];
     for (int k = 0; k < MetalPartialCount; ++k) {
@@ -308,20 +342,13 @@ float renderMetal(const KitState* kit, Voice* voice) {
     }
 
     float rise = m.rise;
-    float y;
-    if (voice->pad == CymbalPad) {
-        y = cymbalSample(kit, m, q, noise);
-    } else if (voice->pad == ShakerPad) {
-        y = shakerSample(kit, m, q, noise, hn, p, &rise);
-    } else {
-        y = hatSample(kit, m, q, noise, hn, voice->pad == OpenHatPad);
-    }
+    float y = familySample<family, model>(kit, m, delayLine, q, noise, hn, p, &rise);
 
     m.rise = rise + (1.0f - rise) * m.riseCoef;
     if (p >= m.gateStart) {
         m.gate *= m.gateDecay;
     }
-    float attack = p < voice->attackLength ? static_cast<float>(p) * voice->attackInverse : 1.0f;
+    float attack = p < v.attackLength ? static_cast<float>(p) * v.attackInverse : 1.0f;
     m.lfoPhase += m.lfoStep;
     for (int i = 0; i < 4; ++i) {
         m.env[i] *= m.envDecay[i];
@@ -333,10 +360,74 @@ float renderMetal(const KitState* kit, Voice* voice) {
     if (m.env[3] < 1e-16f) {
         m.env[3] = 0.0f;
     }
-    voice->position = p + 1;
-    voice->chokeGain *= voice->chokeMultiplier;
-    float out = voice->chokeGain * m.gate * attack * m.outputGain * y;
+    v.position = p + 1;
+    v.chokeGain *= v.chokeMultiplier;
+    return v.chokeGain * m.gate * attack * m.outputGain * y;
+}
+
+template <MetalFamily family, int32_t model>
+void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    MetalScalars m = voice->metal;
+    MetalVoiceWords v = {voice->noiseState,    voice->position,  voice->attackLength,
+                         voice->attackInverse, voice->chokeGain, voice->chokeMultiplier};
+    float* delayLine = voice->metal.delayLine;
+    const float sideValue = voice->side;
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = metalSample<family, model>(kit, m, delayLine, v);
+        side[k] = sideValue;
+    }
+    static_cast<MetalScalars&>(voice->metal) = m;
+    voice->noiseState = v.noiseState;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    // What the last sample left, as every sample leaves it.
     voice->envelopeLevel[0] = m.env[0] * m.gate;
     voice->envelopeLevel[1] = m.env[1] * m.gate;
-    return out;
+}
+
+using MetalSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
+constexpr int32_t MetalFamilyModels = 8;
+
+template <MetalFamily family, int32_t first, size_t... row>
+constexpr std::array<MetalSliceRenderer, MetalFamilyModels> familyRenderers(std::index_sequence<row...>) {
+    return {renderModelSlice<family, first + static_cast<int32_t>(row)>...};
+}
+
+// The slice renderers of a family's eight models, the first model first.
+template <MetalFamily family, int32_t first>
+constexpr std::array<MetalSliceRenderer, MetalFamilyModels> FamilyRenderers =
+    familyRenderers<family, first>(std::make_index_sequence<MetalFamilyModels>());
+
+// A model outside the family's eight plays as its first model, which takes
+// every default path of the family.
+template <MetalFamily family, int32_t first>
+void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    const int32_t model = voice->metal.model;
+    const bool known = model >= first && model < first + MetalFamilyModels;
+    FamilyRenderers<family, first>[known ? model - first : 0](kit, voice, sample, side, count);
+}
+
+}  // namespace
+
+void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    if (count < 1) {
+        return;
+    }
+    switch (voice->pad) {
+        case CymbalPad:
+            return renderFamilySlice<MetalFamily::Cymbal, CymbalModelFirst>(kit, voice, sample, side, count);
+        case ShakerPad:
+            return renderFamilySlice<MetalFamily::Shaker, ShakerModelFirst>(kit, voice, sample, side, count);
+        case OpenHatPad:
+            return renderFamilySlice<MetalFamily::OpenHat, HatModelFirst>(kit, voice, sample, side, count);
+        default:
+            return renderFamilySlice<MetalFamily::ClosedHat, HatModelFirst>(kit, voice, sample, side, count);
+    }
+}
+
+float renderMetal(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderMetalSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }

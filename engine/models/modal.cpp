@@ -1,3 +1,6 @@
+// Modal set-up: the strike train, the five modes, the noise and the
+// auxiliary tones of each model, from a design's recipe and the macros.
+// The renderer is in modal_render.cpp.
 #include "engine/models/modal.h"
 
 #include "engine/data/kit_design_tables.h"
@@ -25,19 +28,9 @@ int32_t modalSlotOfPad(uint32_t pad) {
     }
 }
 
-// Models 11 and 16 alternate the polarity of their strikes and jitter their
-// heights and gaps strongly.
-bool isRattleModel(int32_t model) {
-    return model == ModalRattleModel || model == ModalRollModel;
-}
-
 bool hasStrikeRow(int32_t model) {
     return model == ModalSlowingModel || model == ModalRattleModel || model == ModalAcceleratingModel ||
            model == ModalRollModel;
-}
-
-float nextModalNoise(ModalRegion* modal) {
-    return noiseBipolar(noiseNext(&modal->modalNoise));
 }
 
 struct StrikeTrain {
@@ -171,7 +164,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
     const float z = noiseBipolar(modal->modalNoise);
 
     modal->noiseLevel = (0.52f * S1 + 0.62f) * (0.7f * K + 0.4f) * row.noiseWeight;
-    modal->outputGain = (pad == 7 ? 0.86f : 0.82f) + (isRattleModel(model) ? 0.12f : 0.0f);
+    modal->outputGain = (pad == 7 ? 0.86f : 0.82f) + (isModalRattleModel(model) ? 0.12f : 0.0f);
     modal->clickWeight = row.clickWeight;
 
     const float T = (0.21f * v + 0.84f) * static_cast<float>(entry.decayMs) / 1000.0f *
@@ -220,211 +213,4 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     kitRaiseTail(kit, voice->length, kitBusTail(kit));
     return 1;
-}
-
-namespace {
-
-// The strike impulse of this sample, or 0. A strike raises the envelopes,
-// schedules the next strike and shapes the gaps by model.
-float strikeImpulse(ModalRegion* modal, int32_t position) {
-    if (modal->pulsesLeft == 0 || position < modal->nextPulse) {
-        return 0.0f;
-    }
-    const int32_t model = modal->model;
-    const bool rattle = isRattleModel(model);
-    float x = modal->pulseGain;
-    if (rattle) {
-        x = modal->pulseGain * (0.8f + 0.2f * nextModalNoise(modal));
-    }
-    modal->burstEnv = maxf(modal->burstEnv, x);
-    modal->transientEnv = maxf(modal->transientEnv, x);
-    modal->noiseEnv = maxf(modal->noiseEnv, x);
-    modal->auxEnv = maxf(modal->auxEnv, x);
-    modal->bendEnv = maxf(modal->bendEnv, x);
-    modal->pulseGain *= modal->pulseGainStep;
-    modal->pulsesLeft -= 1;
-    if (modal->pulsesLeft != 0) {
-        const float z = nextModalNoise(modal);
-        const float jitter = rattle ? 0.67f : 0.06f;
-        const float interval = static_cast<float>(modal->pulseInterval);
-        modal->nextPulse = position + static_cast<int32_t>(maxf(2.0f, (1.0f + jitter * z) * interval));
-        if (model == ModalAcceleratingModel) {
-            modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.947f * interval));
-        } else if (model == ModalSlowingModel) {
-            modal->pulseInterval += static_cast<int32_t>(0.082f * interval);
-        } else if (modal->pattern == ModalClosingPattern) {
-            modal->pulseInterval = static_cast<int32_t>(maxf(2.0f, 0.73f * interval));
-        }
-    }
-    if (rattle && (modal->pulsesLeft & 1) != 0) {
-        x = -x;
-    }
-    return x;
-}
-
-float sumOfModes(ModalRegion* modal, float excitation) {
-    for (int k = 0; k < 5; ++k) {
-        phasorResonatorStep(modal->modeCos[k], modal->modeSin[k], &modal->modeRe[k], &modal->modeIm[k],
-                            excitation * modal->modeGain[k]);
-    }
-    return modal->modeIm[0] + modal->modeIm[1] + modal->modeIm[2] + modal->modeIm[3] + modal->modeIm[4];
-}
-
-// The bent step of the auxiliary oscillator, before its 1.85e9 limit.
-float bentAuxStep(const ModalRegion* modal) {
-    return static_cast<float>(modal->auxIncrement[0]) * (1.0f + modal->bendDepth * modal->bendEnv);
-}
-
-void advanceBentAux(ModalRegion* modal, float step) {
-    modal->auxPhase[0] += static_cast<uint32_t>(minf(step, 1.85e9f));
-}
-
-// Model 13: two detuned oscillators with their third harmonics, smoothed.
-float pairTone(const KitState* kit, ModalRegion* modal) {
-    const float* sine = kit->sineTable;
-    modal->auxPhase[0] += modal->auxIncrement[0];
-    modal->auxPhase[1] += modal->auxIncrement[1];
-    const uint32_t p0 = modal->auxPhase[0];
-    const uint32_t p1 = modal->auxPhase[1];
-    const float o = sineLookup(sine, p0) + 0.73f * sineLookup(sine, p1) +
-                    0.22f * modal->harmonicFade * (sineLookup(sine, 3u * p0) + 0.73f * sineLookup(sine, 3u * p1));
-    modal->toneState += 0.35f * modal->bandLowCoef * (o - modal->toneState);
-    return o;
-}
-
-// Model 15: the carrier's phase offset by the modulator, signed, so it goes
-// float -> int32 -> u32 before it meets the phase.
-uint32_t fmCarrierPhase(const KitState* kit, ModalRegion* modal) {
-    modal->auxPhase[0] += modal->auxIncrement[0];
-    modal->auxPhase[1] += modal->auxIncrement[1];
-    const float offset = modal->bendEnv * sineLookup(kit->sineTable, modal->auxPhase[1]) *
-                         (0.43f * modal->amountA + 0.25f) * 1073741824.0f;
-    return modal->auxPhase[0] + static_cast<uint32_t>(static_cast<int32_t>(offset));
-}
-
-// Models 8 and 9: the decimated delay line, linearly interpolated back up to
-// the full rate and smoothed by the tone one-pole; returns toneState.
-float waveguideTone(ModalRegion* modal, float x, float band) {
-    modal->decimationCount += 1;
-    modal->delayInput += x + 0.13f * band * modal->decimationInverse * modal->burstEnv;
-    if (modal->decimationCount >= modal->decimation) {
-        float* line = modal->delayLine;
-        int32_t r = modal->writeIndex - modal->delaySteps;
-        if (r < 0) {
-            r += ModalDelayLineSize;
-        }
-        const int32_t r2 = r == 0 ? ModalDelayLineSize - 1 : r - 1;
-        const float dl = line[r] + modal->delayFraction * (line[r2] - line[r]);
-        float w = dl + modal->loopBlend * (modal->delayCurrent - dl);
-        if (modal->model == ModalAllpassWaveguideModel) {
-            float* s = modal->allpassState;
-            const float u = w - modal->allpassCoef * s[0];
-            const float w1 = s[0] + modal->allpassCoef * u;
-            s[0] = u;
-            const float t = w1 + 0.53f * s[1];
-            w = s[1] - 0.53f * t;
-            s[1] = t;
-        }
-        line[modal->writeIndex] = modal->delayInput + w * modal->loopGain;
-        modal->delayInput = 0.0f;
-        modal->writeIndex = (modal->writeIndex + 1) % ModalDelayLineSize;
-        modal->delayPrevious = modal->delayCurrent;
-        modal->delayCurrent = dl;
-        modal->decimationCount = 0;
-    }
-    const float o = modal->delayPrevious + (modal->delayCurrent - modal->delayPrevious) * modal->decimationInverse *
-                                               static_cast<float>(modal->decimationCount);
-    modal->toneState += modal->toneCoef * (o - modal->toneState);
-    return modal->toneState;
-}
-
-// The body of the sample, by model.
-float modalBody(const KitState* kit, ModalRegion* modal, float x, float band, float noise, float click, float sum) {
-    const float* sine = kit->sineTable;
-    switch (modal->model) {
-        case ModalNoisyModel:
-            return click + 0.93f * sum + noise * (0.55f * sum + 1.0f);
-        case ModalToneModel:
-            modal->toneState += modal->bandLowCoef * (x - modal->toneState);
-            return noise + click + 0.89f * sum + 0.38f * modal->toneState;
-        case ModalSoftNoiseModel:
-            return 0.55f * noise + click + sum;
-        case ModalBentToneModel:
-        case ModalSoftBentToneModel: {
-            advanceBentAux(modal, bentAuxStep(modal));
-            const float a = modal->auxEnv * sineLookup(sine, modal->auxPhase[0]);
-            if (modal->model == ModalBentToneModel) {
-                return 0.78f * noise + click + 0.78f * sum + 0.36f * a;
-            }
-            return 1.35f * noise + click + 0.66f * sum + 0.13f * a;
-        }
-        case ModalWaveguideModel:
-        case ModalAllpassWaveguideModel: {
-            const float tone = waveguideTone(modal, x, band);
-            return noise + 0.72f * click + sum + tone * (modal->model == ModalAllpassWaveguideModel ? 1.35f : 1.82f);
-        }
-        case ModalPairToneModel: {
-            const float o = pairTone(kit, modal);
-            return click + 0.5f * sum + 0.52f * modal->auxEnv * (o - 0.6f * modal->toneState);
-        }
-        case ModalDeepBendModel: {
-            const float step = bentAuxStep(modal);
-            advanceBentAux(modal, step);
-            // The second harmonic's level comes from the unlimited step.
-            const float h = 0.25f * clampf(0.44f - 2.0f * step / 4294967296.0f, 0.0f, 1.0f);
-            const uint32_t p0 = modal->auxPhase[0];
-            const float a14 = 0.61f * modal->auxEnv * (0.75f * sineLookup(sine, p0) + h * sineLookup(sine, 2u * p0));
-            return noise + click + 0.52f * sum + a14;
-        }
-        case ModalFmModel: {
-            const uint32_t carrier = fmCarrierPhase(kit, modal);
-            return noise + click + 0.81f * sum + 0.31f * modal->auxEnv * sineLookup(sine, carrier);
-        }
-        default:  // the plain, double-strike, slowing, rattle, accelerating and roll models
-            return noise + click + sum;
-    }
-}
-
-}  // namespace
-
-float renderModal(const KitState* kit, Voice* voice) {
-    ModalRegion* modal = &voice->modal;
-    const int32_t model = modal->model;
-    const int32_t position = voice->position;
-
-    float x = strikeImpulse(modal, position);
-    if (model == ModalDoubleStrikeModel && position == static_cast<int32_t>(modal->secondImpulseAt)) {
-        x += 0.13f * modal->amountA + 0.11f;
-    }
-
-    const float n = nextModalNoise(modal);
-    modal->bandLow += modal->bandLowCoef * (n - modal->bandLow);
-    modal->bandHigh += modal->bandHighCoef * (n - modal->bandHigh);
-    const float band = modal->bandHigh - modal->bandLow;
-
-    const float click = modal->clickWeight * (0.23f * x + modal->transientEnv * band);
-    const float noise = modal->noiseEnv * modal->noiseLevel * band;
-
-    float excitation = x;
-    if (model == ModalNoisyModel || model == ModalFmModel) {
-        excitation += 0.021f * noise;
-    } else if (model == ModalAcceleratingModel) {
-        excitation += 0.044f * noise;
-    }
-    const float sum = sumOfModes(modal, excitation);
-    const float y = modalBody(kit, modal, x, band, noise, click, sum);
-
-    const float peak = maxf(voice->envelopeLevel[0] * modal->peakCoef, absf(x));
-    voice->envelopeLevel[0] = peak;
-    voice->envelopeLevel[1] = peak;
-    modal->burstEnv *= modal->burstCoef;
-    modal->transientEnv *= modal->transientCoef;
-    modal->noiseEnv *= modal->noiseEnvCoef;
-    modal->bendEnv *= modal->bendCoef;
-    modal->auxEnv *= modal->auxCoef;
-    voice->chokeGain *= voice->chokeMultiplier;
-    voice->position = position + 1;
-
-    const float endFade = minf(1.0f, voice->attackInverse * static_cast<float>(voice->length - position));
-    return voice->chokeGain * endFade * modal->outputGain * saturate(y);
 }

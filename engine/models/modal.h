@@ -13,13 +13,16 @@
 
 #include <cstdint>
 
+#include "engine/data/modal_tables.h"
+
 struct KitState;
-struct ModalEntry;
 struct Voice;
 
 constexpr int32_t ModalDelayLineSize = 112;
 
-struct ModalRegion {
+// Every word of a modal voice but its delay line: the slice renderer holds
+// these in locals while it runs.
+struct ModalScalars {
     int32_t model;            // ModalModels row 1..16; non-zero marks a Modal voice
     int32_t pattern;          // strike pattern 0..6
     int32_t pulsesLeft;       // strikes still to come, the next one included
@@ -63,7 +66,6 @@ struct ModalRegion {
     float clickWeight;
     float peakCoef;
     float amountA;
-    float delayLine[ModalDelayLineSize];
     float delayFraction;
     float decimationInverse;
     float delayInput;  // excitation gathered since the last delay-line step
@@ -74,6 +76,16 @@ struct ModalRegion {
     float allpassCoef;
     float loopBlend;
 };
+
+struct ModalRegion : ModalScalars {
+    float delayLine[ModalDelayLineSize];
+};
+
+// Models 11 and 16 alternate the polarity of their strikes and jitter their
+// heights and gaps strongly.
+constexpr bool isModalRattleModel(int32_t model) {
+    return model == ModalRattleModel || model == ModalRollModel;
+}
 
 // Whether a recipe names a model and a pattern that exist (model 1..16,
 // pattern 0..6); setupModal declines every other entry.
@@ -87,6 +99,11 @@ bool modalEntryIsPlayable(const ModalEntry* entry);
 // a design, or a recipe whose model is 0 or whose model or pattern byte
 // lies outside its table.
 int32_t setupModal(KitState* kit, uint32_t pad, float velocity);
+
+// The next count (1..96) samples of a Modal voice, each scaled by the end
+// fade, outputGain and chokeGain, and the side value (the voice's, which
+// Modal leaves as it is) beside each.
+void renderModalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
 // One sample of a Modal voice: scaled by the end fade, outputGain and
 // chokeGain; writes no side signal.

@@ -282,7 +282,10 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
     return 1;
 }
 
-float pcmRead(PcmLayer* layer) {
+namespace {
+
+// pcmRead, inlined into the slice loop.
+[[gnu::always_inline]] inline float readLayer(PcmLayer* layer) {
     const uint32_t position = layer->position;
     if (position >= layer->end) {
         return 0.0f;
@@ -301,17 +304,56 @@ float pcmRead(PcmLayer* layer) {
     return (x0 + t * (k1 + t * (k2 + t * k3))) / 32768.0f;
 }
 
-float renderSampledKick(const KitState* kit, Voice* voice) {
-    (void)kit;
-    SampledKickRegion* kick = &voice->sampledKick;
-    const int32_t p = voice->position;
+}  // namespace
 
-    float a = pcmRead(&kick->layers[KickBodyLayer]);
+float pcmRead(PcmLayer* layer) {
+    return readLayer(layer);
+}
+
+namespace {
+
+// A kick voice as the renderer sees it, held in locals over a slice: its
+// region and the voice fields it reads, the first group of which it also
+// changes and stores back at the slice's end.
+struct KickVoice {
+    SampledKickRegion kick;
+    int32_t position;
+    float chokeGain;
+    float envelopeLevel[2];
+
+    float chokeMultiplier;
+};
+
+KickVoice loadKickVoice(const Voice* voice) {
+    KickVoice v;
+    v.kick = voice->sampledKick;
+    v.position = voice->position;
+    v.chokeGain = voice->chokeGain;
+    v.envelopeLevel[0] = voice->envelopeLevel[0];
+    v.envelopeLevel[1] = voice->envelopeLevel[1];
+    v.chokeMultiplier = voice->chokeMultiplier;
+    return v;
+}
+
+void storeKickVoice(const KickVoice& v, Voice* voice) {
+    voice->sampledKick = v.kick;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    voice->envelopeLevel[0] = v.envelopeLevel[0];
+    voice->envelopeLevel[1] = v.envelopeLevel[1];
+}
+
+// One sample of the voice.
+[[gnu::always_inline]] inline float stepSampledKick(KickVoice& voice) {
+    SampledKickRegion* kick = &voice.kick;
+    const int32_t p = voice.position;
+
+    float a = readLayer(&kick->layers[KickBodyLayer]);
 
     // The body's two-pole low band is replaced, in the proportion lowAmount,
     // by the low recording's.
     if (kick->lowAmount > 0.0f) {
-        const float d = pcmRead(&kick->layers[KickLowLayer]);
+        const float d = readLayer(&kick->layers[KickLowLayer]);
         const float k = kick->splitCoef;
         kick->bodyLow[0] += k * (a - kick->bodyLow[0]);
         kick->bodyLow[1] += k * (kick->bodyLow[0] - kick->bodyLow[1]);
@@ -334,9 +376,9 @@ float renderSampledKick(const KitState* kit, Voice* voice) {
     // Once the click has faded its recordings are no longer read.
     float click = 0.0f;
     if (kick->clickEnv > 1.5e-4f) {
-        float b = pcmRead(&kick->layers[KickClick1Layer]);
+        float b = readLayer(&kick->layers[KickClick1Layer]);
         if (kick->clickMix < 1.0f) {
-            const float b2 = pcmRead(&kick->layers[KickClick2Layer]);
+            const float b2 = readLayer(&kick->layers[KickClick2Layer]);
             b = b2 + kick->clickMix * (b - b2);
         }
         kick->clickLow1 += kick->clickHighCoef * (b - kick->clickLow1);
@@ -363,10 +405,30 @@ float renderSampledKick(const KitState* kit, Voice* voice) {
         kick->mainEnv *= kick->mainDecay;
     }
 
-    voice->position = p + 1;
-    voice->envelopeLevel[0] = kick->mainEnv;
-    voice->envelopeLevel[1] = kick->clickEnv;
+    voice.position = p + 1;
+    voice.envelopeLevel[0] = kick->mainEnv;
+    voice.envelopeLevel[1] = kick->clickEnv;
 
-    voice->chokeGain *= voice->chokeMultiplier;
-    return voice->chokeGain * out * kick->kickLevel;
+    voice.chokeGain *= voice.chokeMultiplier;
+    return voice.chokeGain * out * kick->kickLevel;
+}
+
+}  // namespace
+
+void renderSampledKickSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    (void)kit;
+    const float sideValue = voice->side;  // a kick has no width
+    KickVoice v = loadKickVoice(voice);
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = stepSampledKick(v);
+        side[k] = sideValue;
+    }
+    storeKickVoice(v, voice);
+}
+
+float renderSampledKick(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderSampledKickSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }

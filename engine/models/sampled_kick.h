@@ -79,6 +79,11 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity);
 // One sample of a SampledKick voice.
 float renderSampledKick(const KitState* kit, Voice* voice);
 
+// The voice's next count (1..96) samples and the side value after each, as
+// count calls of renderSampledKick give them, with the voice's state held in
+// locals over the slice.
+void renderSampledKickSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
+
 // One four-point cubic sample of a layer, advancing it by its step; 0 and
 // no move once the layer has reached its end.
 float pcmRead(PcmLayer* layer);

@@ -391,23 +391,66 @@ int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& ro
     return 1;
 }
 
-float renderSnareClap(const KitState* kit, Voice* voice) {
-    SnareClapRegion* sc = &voice->snareClap;
-    const int32_t p = voice->position;
+namespace {
+
+// A snare or clap voice as the renderer sees it, held in locals over a
+// slice: its region and the voice fields it reads, stored back at the
+// slice's end.
+struct SnareClapVoice {
+    SnareClapRegion sc;
+    uint32_t noiseState;
+    int32_t position;
+    float chokeGain;
+    float chokeMultiplier;
+    float attackInverse;
+    int32_t attackLength;
+    float side;
+    float envelopeLevel[2];
+};
+
+SnareClapVoice loadSnareClapVoice(const Voice* voice) {
+    SnareClapVoice v;
+    v.sc = voice->snareClap;
+    v.noiseState = voice->noiseState;
+    v.position = voice->position;
+    v.chokeGain = voice->chokeGain;
+    v.chokeMultiplier = voice->chokeMultiplier;
+    v.attackInverse = voice->attackInverse;
+    v.attackLength = voice->attackLength;
+    v.side = voice->side;
+    v.envelopeLevel[0] = voice->envelopeLevel[0];
+    v.envelopeLevel[1] = voice->envelopeLevel[1];
+    return v;
+}
+
+void storeSnareClapVoice(const SnareClapVoice& v, Voice* voice) {
+    voice->snareClap = v.sc;
+    voice->noiseState = v.noiseState;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    voice->side = v.side;
+    voice->envelopeLevel[0] = v.envelopeLevel[0];
+    voice->envelopeLevel[1] = v.envelopeLevel[1];
+}
+
+// One sample of the voice; also sets its side.
+[[gnu::always_inline]] inline float stepSnareClap(const KitState* kit, SnareClapVoice& voice) {
+    SnareClapRegion* sc = &voice.sc;
+    const int32_t p = voice.position;
 
     if (sc->strikeIndex < sc->strikeCount && sc->strikePosition[sc->strikeIndex] == p) {
         fireStrike(sc);
     }
 
     // White noise into four low-passes; the bands are their differences.
-    const float n = noiseBipolar(noiseNext(&voice->noiseState));
+    const float n = noiseBipolar(noiseNext(&voice.noiseState));
     for (int k = 0; k < 4; ++k) {
         sc->noiseLowpass[k] += sc->noiseCoef[k] * (n - sc->noiseLowpass[k]);
     }
     SnareClapSignals in;
     in.air = 0.0f;
     if (sc->airLevel > 0.0f) {
-        const float m = noiseBipolar(noiseNext(&voice->noiseState));
+        const float m = noiseBipolar(noiseNext(&voice.noiseState));
         sc->airLowpass[0] += sc->noiseCoef[0] * (m - sc->airLowpass[0]);
         sc->airLowpass[1] += sc->noiseCoef[2] * (m - sc->airLowpass[1]);
         in.air = sc->airLowpass[0] - sc->airLowpass[1];
@@ -491,19 +534,37 @@ float renderSnareClap(const KitState* kit, Voice* voice) {
     }
 
     // chokeGain is read before this sample's update.
-    const float attack = p < voice->attackLength ? static_cast<float>(p) * voice->attackInverse : 1.0f;
-    const float g = attack * sc->outputGain * sc->gate * voice->chokeGain;
+    const float attack = p < voice.attackLength ? static_cast<float>(p) * voice.attackInverse : 1.0f;
+    const float g = attack * sc->outputGain * sc->gate * voice.chokeGain;
     const float sample = g * saturate(sc->preGain * x);
-    voice->side = g * saturate(sc->preGain * y);
-    voice->position = p + 1;
-    voice->chokeGain *= voice->chokeMultiplier;
+    voice.side = g * saturate(sc->preGain * y);
+    voice.position = p + 1;
+    voice.chokeGain *= voice.chokeMultiplier;
 
     sc->envA = decayed(sc->envA, sc->decayA);
     sc->envB = decayed(sc->envB, sc->decayB);
     sc->envC = decayed(sc->envC, sc->decayC);
     sc->envD = decayed(sc->envD, sc->decayD);
     sc->envE = decayed(sc->envE, sc->decayE);
-    voice->envelopeLevel[0] = maxf(sc->envA, sc->envD) * sc->gate;
-    voice->envelopeLevel[1] = maxf(sc->envB, sc->burstEnv) * sc->gate;
+    voice.envelopeLevel[0] = maxf(sc->envA, sc->envD) * sc->gate;
+    voice.envelopeLevel[1] = maxf(sc->envB, sc->burstEnv) * sc->gate;
+    return sample;
+}
+
+}  // namespace
+
+void renderSnareClapSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    SnareClapVoice v = loadSnareClapVoice(voice);
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = stepSnareClap(kit, v);
+        side[k] = v.side;
+    }
+    storeSnareClapVoice(v, voice);
+}
+
+float renderSnareClap(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderSnareClapSlice(kit, voice, &sample, &side, 1);
     return sample;
 }

@@ -111,3 +111,8 @@ int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& ro
 
 // One sample of a SnareClap voice; also writes the voice's side.
 float renderSnareClap(const KitState* kit, Voice* voice);
+
+// The voice's next count (1..96) samples and the side value after each, as
+// count calls of renderSnareClap give them, with the voice's own fields held
+// in locals over the slice.
+void renderSnareClapSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);

@@ -83,3 +83,8 @@ int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const 
 
 // One sample of a TunedTom voice, scaled by its attack ramp and chokeGain.
 float renderTunedTom(const KitState* kit, Voice* voice);
+
+// The voice's next count (1..96) samples and the side value after each, as
+// count calls of renderTunedTom give them, with the voice's state held in
+// locals over the slice.
+void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);

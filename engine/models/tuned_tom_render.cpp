@@ -1,7 +1,7 @@
-// TunedTom per-sample renderer: noise filters, the model's body and shell
-// mix (or the shell resonators of models 16 and 17), re-strikes, the
-// beater, the style colouring, the crush stage, then the envelope and
-// phase advance. Envelopes are read before this sample's decay.
+// TunedTom renderer, a slice at a time. Every sample: noise filters, the
+// model's body and shell mix (or the shell resonators of models 16 and 17),
+// re-strikes, the beater, the style colouring, the crush stage, then the
+// envelope and phase advance. Envelopes are read before this sample's decay.
 #include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -10,6 +10,60 @@
 namespace {
 
 constexpr float EnvelopeFloor = 1e-16f;
+
+// A tom voice as the renderer sees it, held in locals over a slice: the
+// region and the voice fields it reads, the first group of which it also
+// changes and stores back at the slice's end.
+struct TomVoice {
+    TunedTomRegion tt;
+    uint32_t noiseState;
+    uint32_t partialPhase[4];
+    uint32_t extraPhase;
+    float envelopeLevel[4];
+    float chokeGain;
+    int32_t position;
+
+    uint32_t partialInc[4];
+    uint32_t extraInc;
+    float sweepDepth[4];
+    float envelopeCoef[4];
+    float chokeMultiplier;
+    float attackInverse;
+    int32_t attackLength;
+};
+
+TomVoice loadTomVoice(const Voice* voice) {
+    TomVoice v;
+    v.tt = voice->tunedTom;
+    v.noiseState = voice->noiseState;
+    v.extraPhase = voice->extraPhase[0];
+    v.chokeGain = voice->chokeGain;
+    v.position = voice->position;
+    v.extraInc = voice->extraInc[0];
+    v.chokeMultiplier = voice->chokeMultiplier;
+    v.attackInverse = voice->attackInverse;
+    v.attackLength = voice->attackLength;
+    for (int k = 0; k < 4; ++k) {
+        v.partialPhase[k] = voice->partialPhase[k];
+        v.envelopeLevel[k] = voice->envelopeLevel[k];
+        v.partialInc[k] = voice->partialInc[k];
+        v.sweepDepth[k] = voice->sweepDepth[k];
+        v.envelopeCoef[k] = voice->envelopeCoef[k];
+    }
+    return v;
+}
+
+void storeTomVoice(const TomVoice& v, Voice* voice) {
+    voice->tunedTom = v.tt;
+    voice->noiseState = v.noiseState;
+    voice->extraPhase[0] = v.extraPhase;
+    voice->chokeGain = v.chokeGain;
+    voice->position = v.position;
+    for (int k = 0; k < 4; ++k) {
+        voice->partialPhase[k] = v.partialPhase[k];
+        voice->envelopeLevel[k] = v.envelopeLevel[k];
+    }
+}
 
 // Everything the mixes read of one sample.
 struct TomSample {
@@ -27,10 +81,10 @@ struct TomSample {
 
 // sin(phase0 + pm(x)): a phase modulation of the fundamental by x turns,
 // kept within +-0.47 turns.
-float modulatedFundamental(const KitState* kit, const Voice* voice, float turns) {
+[[gnu::always_inline]] inline float modulatedFundamental(const float* sine, const TomVoice& voice, float turns) {
     const float x = clampf(turns, -0.47f, 0.47f);
     const int32_t offset = static_cast<int32_t>(x * 4294967296.0f);
-    return sineLookup(kit->sineTable, voice->partialPhase[0] + static_cast<uint32_t>(offset));
+    return sineLookup(sine, voice.partialPhase[0] + static_cast<uint32_t>(offset));
 }
 
 void flush(float* value) {
@@ -40,12 +94,13 @@ void flush(float* value) {
 }
 
 // Body B and shell H of models 1..15.
-void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body, float* shell) {
-    TunedTomRegion& tt = voice->tunedTom;
+[[gnu::always_inline]] inline void mixModel(const float* sine, TomVoice& voice, const TomSample& s, float* body,
+                                            float* shell) {
+    TunedTomRegion& tt = voice.tt;
     const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2, b0 = s.plainFundamental;
     const float s0 = s.fundamental, s0x2 = s.fundamentalOctave, s1 = s.partial1, s2 = s.partial2, s3 = s.partial3,
                 s4 = s.partial4;
-    const float env1 = voice->envelopeLevel[1];
+    const float env1 = voice.envelopeLevel[1];
     float B = 0.0f;
     float H = 0.0f;
     switch (tt.model) {
@@ -74,12 +129,12 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
             H = (0.33f * s1 + 0.18f * s2) * E1 + (0.23f * s3 + 0.14f * s4) * E2;
             break;
         case 7:
-            B = e0 * (0.1f * s3 + 0.84f * modulatedFundamental(kit, voice, 0.033f * e3 * s1 * tt.modDepth));
+            B = e0 * (0.1f * s3 + 0.84f * modulatedFundamental(sine, voice, 0.033f * e3 * s1 * tt.modDepth));
             H = (0.19f * s1 + 0.08f * s2) * E1 + 0.1f * s4 * E2;
             break;
         case 8: {
             const float turns = 0.045f * s2 * tt.metalWeight * e3 + s1 * env1 * (0.32f * tt.modDepth + 0.07f);
-            B = e0 * (0.3f * s0 + 0.58f * modulatedFundamental(kit, voice, turns));
+            B = e0 * (0.3f * s0 + 0.58f * modulatedFundamental(sine, voice, turns));
             H = (0.18f * s2 + 0.11f * s3) * E1 + 0.15f * s4 * E2;
             break;
         }
@@ -97,14 +152,14 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
             H = (0.41f * s1 + 0.22f * s2) * E1 + (0.22f * s3 + 0.13f * s4) * E2;
             break;
         case 12: {
-            const float vibrato = sineLookup(kit->sineTable, tt.lfoPhase);
+            const float vibrato = sineLookup(sine, tt.lfoPhase);
             const float turns = env1 * (0.07f * s2 * tt.metalWeight + 0.1f * tt.lfoDepth * vibrato);
-            B = e0 * (0.19f * s1 + 0.64f * modulatedFundamental(kit, voice, turns));
+            B = e0 * (0.19f * s1 + 0.64f * modulatedFundamental(sine, voice, turns));
             H = (0.38f * s2 + 0.21f * s3) * E1 + 0.21f * s4 * E2;
             break;
         }
         case 13:
-            B = e0 * (0.12f * s0x2 + 0.76f * modulatedFundamental(kit, voice, 0.043f * env1 * s2 * tt.modDepth));
+            B = e0 * (0.12f * s0x2 + 0.76f * modulatedFundamental(sine, voice, 0.043f * env1 * s2 * tt.modDepth));
             H = (0.2f * s1 + 0.16f * s2) * E1 + (0.11f * s3 + 0.57f * s.bandNoise * tt.beaterEnv) * E2;
             break;
         case 14:
@@ -130,7 +185,7 @@ void mixModel(const KitState* kit, Voice* voice, const TomSample& s, float* body
 }
 
 // One step of a shell resonator; returns the new real part.
-float stepResonator(float* state, const float* coef, float excitation) {
+[[gnu::always_inline]] inline float stepResonator(float* state, const float* coef, float excitation) {
     const float re = state[0];
     const float im = state[1];
     float nextRe = re * coef[0] - im * coef[1];
@@ -146,20 +201,21 @@ float stepResonator(float* state, const float* coef, float excitation) {
 
 // Body B and shell H of models 16 and 17: the fundamental and partials plus
 // two damped resonators at fixed shell frequencies.
-void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body, float* shell) {
-    TunedTomRegion& tt = voice->tunedTom;
+[[gnu::always_inline]] inline void mixShell(const float* sine, TomVoice& voice, const TomSample& s, float* body,
+                                            float* shell) {
+    TunedTomRegion& tt = voice.tt;
     const int variant = tt.variant;
     // The strike itself at position 0, a re-strike at restrikeAt.
-    const bool restrike = tt.restrikesLeft != 0 && voice->position == tt.restrikeAt;
+    const bool restrike = tt.restrikesLeft != 0 && voice.position == tt.restrikeAt;
     float x = 0.0f;
-    if (voice->position == 0) {
+    if (voice.position == 0) {
         x = 1.0f;
     } else if (restrike) {
         x = variant == TomLooseShellVariant ? 0.72f : (variant == TomGatedShellVariant ? 0.43f : 0.54f);
     }
     const float d = s.bandNoise * tt.beaterEnv * (0.29f * tt.snapWeight + 0.18f);
-    const float driveA = x + 22.0f * (1.0f - voice->envelopeCoef[1]) * d;
-    const float driveB = x + 13.0f * (1.0f - voice->envelopeCoef[2]) * d;
+    const float driveA = x + 22.0f * (1.0f - voice.envelopeCoef[1]) * d;
+    const float driveB = x + 13.0f * (1.0f - voice.envelopeCoef[2]) * d;
     const float reA = stepResonator(tt.resonatorA, tt.resonatorACoef, driveA);
     const float reB = stepResonator(tt.resonatorB, tt.resonatorBCoef, driveB);
     tt.rise += tt.riseCoef * (1.0f - tt.rise);
@@ -168,15 +224,15 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     float mB = 0.39f;
     if (variant == TomLooseShellVariant) {
         if (restrike) {
-            voice->partialPhase[1] = 0u;
-            voice->envelopeLevel[1] = minf(voice->envelopeLevel[1] + 0.43f, 1.0f);
+            voice.partialPhase[1] = 0u;
+            voice.envelopeLevel[1] = minf(voice.envelopeLevel[1] + 0.43f, 1.0f);
         }
         mA = 0.87f * tt.rise + 0.13f;
         mB = 0.56f;
     } else if (variant == TomGatedShellVariant) {
         mA = 0.6f;
         mB = 0.39f;
-        if (voice->position >= tt.gateHold) {
+        if (voice.position >= tt.gateHold) {
             tt.gate *= tt.gateCoef;
         }
     } else if (variant == TomBrightShellVariant) {
@@ -187,7 +243,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2;
     float B = tt.gate * mA * e0 *
               (0.11f * s.fundamentalOctave +
-               0.74f * modulatedFundamental(kit, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
+               0.74f * modulatedFundamental(sine, voice, 0.072f * s.partial1 * e3 * tt.modDepth));
     float H = (0.15f * s.partial3 + 0.1f * s.partial4) * E2 + E1 * (0.19f * s.partial2 + mB * s.partial1);
     if (tt.model == TomRisingShellModel) {
         B += 0.14f * s.fundamental * e0 * tt.rise * (1.0f - e3);
@@ -199,7 +255,7 @@ void mixShell(const KitState* kit, Voice* voice, const TomSample& s, float* body
     *shell = H;
 }
 
-float beater(const TunedTomRegion& tt, const TomSample& s, float k1, float k2) {
+[[gnu::always_inline]] inline float beater(const TunedTomRegion& tt, const TomSample& s, float k1, float k2) {
     const float lo = s.lowNoise, band = s.bandNoise, n = s.noise, sw = tt.snapWeight;
     switch (tt.variant) {
         case 0:
@@ -239,8 +295,8 @@ float beater(const TunedTomRegion& tt, const TomSample& s, float k1, float k2) {
     }
 }
 
-float applyStyle(Voice* voice, const TomSample& s, float y) {
-    TunedTomRegion& tt = voice->tunedTom;
+[[gnu::always_inline]] inline float applyStyle(TomVoice& voice, const TomSample& s, float y) {
+    TunedTomRegion& tt = voice.tt;
     const float a = tt.styleAmount;
     switch (tt.style) {
         case TomStyleDrive: {
@@ -249,7 +305,7 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
             return y * (1.0f - 0.77f * a) + 0.82f * a * saturate(u);
         }
         case TomStyleGate:
-            if (voice->position >= tt.gateHold) {
+            if (voice.position >= tt.gateHold) {
                 tt.gate *= tt.gateCoef;
             }
             return y * tt.gate;
@@ -258,7 +314,7 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
             return y +
                    (0.075f * s.fundamentalEnv * s.fundamentalOctave * a + (1.45f * a + 0.35f) * (y - tt.styleState));
         case TomStyleOvertones:
-            return y + voice->envelopeLevel[2] * (0.25f * s.partial3 + 0.13f * s.partial4) * a * (1.0f - s.sweepEnv);
+            return y + voice.envelopeLevel[2] * (0.25f * s.partial3 + 0.13f * s.partial4) * a * (1.0f - s.sweepEnv);
         case TomStyleFold: {
             float u = y * (1.0f + 0.9f * a);
             if (u > 0.68f) {
@@ -278,7 +334,7 @@ float applyStyle(Voice* voice, const TomSample& s, float y) {
 }
 
 // Sample-and-hold crush of model 11 and style 5.
-float applyCrush(TunedTomRegion& tt, float y) {
+[[gnu::always_inline]] inline float applyCrush(TunedTomRegion& tt, float y) {
     const float a = tt.styleAmount;
     if (tt.crushLeft < 1) {
         const float q = 104.0f - 78.0f * a;
@@ -291,52 +347,50 @@ float applyCrush(TunedTomRegion& tt, float y) {
     return y + m * (tt.crushHeld - y);
 }
 
-}  // namespace
-
-float renderTunedTom(const KitState* kit, Voice* voice) {
-    TunedTomRegion& tt = voice->tunedTom;
-    const float* sine = kit->sineTable;
+// One sample of the voice, scaled by its attack ramp and chokeGain.
+[[gnu::always_inline]] inline float stepTunedTom(const float* sine, TomVoice& voice) {
+    TunedTomRegion& tt = voice.tt;
 
     TomSample s;
-    s.fundamental = sineLookup(sine, voice->partialPhase[0]);
-    s.fundamentalOctave = sineLookup(sine, voice->partialPhase[0] * 2u);
-    s.partial1 = sineLookup(sine, voice->partialPhase[1]);
-    s.partial2 = sineLookup(sine, voice->partialPhase[2]);
-    s.partial3 = sineLookup(sine, voice->partialPhase[3]);
-    s.partial4 = sineLookup(sine, voice->extraPhase[0]);
+    s.fundamental = sineLookup(sine, voice.partialPhase[0]);
+    s.fundamentalOctave = sineLookup(sine, voice.partialPhase[0] * 2u);
+    s.partial1 = sineLookup(sine, voice.partialPhase[1]);
+    s.partial2 = sineLookup(sine, voice.partialPhase[2]);
+    s.partial3 = sineLookup(sine, voice.partialPhase[3]);
+    s.partial4 = sineLookup(sine, voice.extraPhase);
 
     // Noise and its two filters.
-    s.noise = noiseBipolar(noiseNext(&voice->noiseState));
+    s.noise = noiseBipolar(noiseNext(&voice.noiseState));
     tt.noiseHigh += tt.noiseHighCoef * (s.noise - tt.noiseHigh);
     tt.noiseLow += tt.noiseLowCoef * (s.noise - tt.noiseLow);
     s.lowNoise = tt.noiseLow;
     s.bandNoise = tt.noiseHigh - tt.noiseLow;
 
     // Envelope values before this sample's decay.
-    s.shellEnv1 = voice->envelopeLevel[1] * tt.shellWeight1;
-    s.shellEnv2 = voice->envelopeLevel[2] * tt.shellWeight2;
-    s.fundamentalEnv = voice->envelopeLevel[0];
-    s.sweepEnv = voice->envelopeLevel[3];
+    s.shellEnv1 = voice.envelopeLevel[1] * tt.shellWeight1;
+    s.shellEnv2 = voice.envelopeLevel[2] * tt.shellWeight2;
+    s.fundamentalEnv = voice.envelopeLevel[0];
+    s.sweepEnv = voice.envelopeLevel[3];
     s.plainFundamental = 0.79f * s.fundamental * s.fundamentalEnv * tt.fundamentalLevel;
 
     // Body and shell.
     float B;
     float H;
     if (tomHasShell(tt.model)) {
-        mixShell(kit, voice, s, &B, &H);
+        mixShell(sine, voice, s, &B, &H);
     } else {
-        mixModel(kit, voice, s, &B, &H);
+        mixModel(sine, voice, s, &B, &H);
     }
 
     // Re-strike.
-    if (tt.restrikesLeft != 0 && voice->position == tt.restrikeAt) {
+    if (tt.restrikesLeft != 0 && voice.position == tt.restrikeAt) {
         tt.beaterPhase1 = 0u;
         tt.beaterPhase2 = 0u;
         tt.restrikesLeft -= 1;
         const float lift =
             tt.variant == TomTripleRestrikeVariant ? 0.3f : (tt.variant == TomDoubleRestrikeVariant ? 0.25f : 0.22f);
         tt.beaterEnv = minf(1.0f, tt.beaterEnv + lift);
-        tt.restrikeAt = voice->position + tt.restrikeInterval;
+        tt.restrikeAt = voice.position + tt.restrikeInterval;
     }
 
     // Beater and sum.
@@ -354,28 +408,48 @@ float renderTunedTom(const KitState* kit, Voice* voice) {
     // Advance envelopes and phases; the sweep follows e3 before its decay.
     tt.beaterEnv *= tt.beaterEnvCoef;
     for (int k = 0; k < 4; ++k) {
-        voice->envelopeLevel[k] *= voice->envelopeCoef[k];
+        voice.envelopeLevel[k] *= voice.envelopeCoef[k];
     }
-    voice->extraPhase[0] += voice->extraInc[0];
+    voice.extraPhase += voice.extraInc;
     tt.beaterPhase1 += tt.beaterIncrement1;
     tt.beaterPhase2 += tt.beaterIncrement2;
     tt.lfoPhase += tt.lfoIncrement;
     for (int k = 0; k < 4; ++k) {
-        const int32_t sweep = static_cast<int32_t>(voice->sweepDepth[k] * s.sweepEnv);
-        voice->partialPhase[k] += voice->partialInc[k] + static_cast<uint32_t>(sweep);
+        const int32_t sweep = static_cast<int32_t>(voice.sweepDepth[k] * s.sweepEnv);
+        voice.partialPhase[k] += voice.partialInc[k] + static_cast<uint32_t>(sweep);
     }
     flush(&tt.beaterEnv);
     flush(&tt.gate);
     for (int k = 1; k < 4; ++k) {
-        flush(&voice->envelopeLevel[k]);
+        flush(&voice.envelopeLevel[k]);
     }
 
     // Choke, attack ramp, position.
-    voice->chokeGain *= voice->chokeMultiplier;
-    if (voice->position < voice->attackLength) {
-        y *= static_cast<float>(voice->position) * voice->attackInverse;
+    voice.chokeGain *= voice.chokeMultiplier;
+    if (voice.position < voice.attackLength) {
+        y *= static_cast<float>(voice.position) * voice.attackInverse;
     }
-    const float out = y * voice->chokeGain;
-    voice->position += 1;
+    const float out = y * voice.chokeGain;
+    voice.position += 1;
     return out;
+}
+
+}  // namespace
+
+void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    const float* sine = kit->sineTable;
+    const float sideValue = voice->side;  // a tom has no width
+    TomVoice v = loadTomVoice(voice);
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = stepTunedTom(sine, v);
+        side[k] = sideValue;
+    }
+    storeTomVoice(v, voice);
+}
+
+float renderTunedTom(const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderTunedTomSlice(kit, voice, &sample, &side, 1);
+    return sample;
 }
