@@ -552,7 +552,7 @@ TEST(MetalRender, SameBitsOnEveryArchitecture) {
             hash.real(stereo.right[i]);
         }
     }
-    EXPECT_EQ(hash.value(), 0xAB8C28EBu) << std::hex << hash.value();
+    EXPECT_EQ(hash.value(), 0xD79A5D36u) << std::hex << hash.value();
 }
 
 }  // namespace

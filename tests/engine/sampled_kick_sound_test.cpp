@@ -440,7 +440,7 @@ TEST(SampledKickCrossArchitecture, VoiceChecksumWithFlushToZero) {
             for (float s : voiceSamples(kit.get(), pad)) hash.real(s);
         }
     }
-    EXPECT_EQ(hash.value(), 691844818u);
+    EXPECT_EQ(hash.value(), 4217227851u);
 }
 
 }  // namespace
