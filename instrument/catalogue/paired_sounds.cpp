@@ -10,2158 +10,2158 @@ const PairedSound PairedSounds[ProgramCount][PadsPerKit] = {
         {3, 2, 0.85019f, SoundNames[2][2]},  // B03 Hot Bedplate CH
         {3, 3, 0.85019f, SoundNames[2][3]},  // B04 Hot Bedplate OH
         {2, 9, 1.05881f, SoundNames[1][9]},  // B05 Riveted Strike
-        {11, 8, 0.88247f, SoundNames[5][8]},  // B06 Last Pedal Kick
-        {8, 14, 1.35084f, SoundNames[4][14]},  // B07 Chain Rack Tom
-        {6, 7, 0.85177f, SoundNames[3][7]},  // B08 Smelter Click
-        {11, 5, 0.69296f, SoundNames[5][5]},  // B09 Furnace Drum
-        {11, 10, 0.98707f, SoundNames[5][10]},  // B10 Chain Slab
-        {8, 15, 1.27695f, SoundNames[4][15]},  // B11 Rusted Crane Clave
-        {2, 11, 0.67342f, SoundNames[1][11]},  // B12 Bolt Tube
+        {11, 8, 0.8958f, SoundNames[5][8]},  // B06 Last Pedal Kick
+        {8, 14, 1.09667f, SoundNames[4][14]},  // B07 Chain Rack Tom
+        {6, 7, 0.80411f, SoundNames[3][7]},  // B08 Smelter Click
+        {11, 5, 0.71261f, SoundNames[5][5]},  // B09 Furnace Drum
+        {11, 10, 1.01588f, SoundNames[5][10]},  // B10 Chain Slab
+        {8, 15, 1.01432f, SoundNames[4][15]},  // B11 Rusted Crane Clave
+        {2, 11, 0.7345f, SoundNames[1][11]},  // B12 Bolt Tube
         {2, 10, 1.51454f, SoundNames[1][10]},  // B13 Arc Cinder Slab
-        {8, 13, 1.16363f, SoundNames[4][13]},  // B14 Foundry Tom
-        {11, 13, 0.7483f, SoundNames[5][13]},  // B15 Choked Sleeve
+        {8, 13, 0.93824f, SoundNames[4][13]},  // B14 Foundry Tom
+        {11, 13, 0.67177f, SoundNames[5][13]},  // B15 Choked Sleeve
         {2, 15, 0.88259f, SoundNames[1][15]},  // B16 Slag Chime
     },
     {  // 1 Arc Welder
-        {11, 1, 0.95387f, SoundNames[5][1]},  // B01 Bellows Crack
-        {8, 1, 1.688f, SoundNames[4][1]},  // B02 Piston Crack
-        {6, 2, 0.98404f, SoundNames[3][2]},  // B03 Tong Sledge CH
-        {6, 3, 0.98404f, SoundNames[3][3]},  // B04 Tong Sledge OH
-        {0, 4, 1.56574f, SoundNames[0][4]},  // B05 Press Slap
+        {11, 1, 0.82553f, SoundNames[5][1]},  // B01 Bellows Crack
+        {8, 1, 1.0035f, SoundNames[4][1]},  // B02 Piston Crack
+        {6, 2, 1.08207f, SoundNames[3][2]},  // B03 Tong Sledge CH
+        {6, 3, 1.08207f, SoundNames[3][3]},  // B04 Tong Sledge OH
+        {0, 4, 1.55765f, SoundNames[0][4]},  // B05 Press Slap
         {3, 10, 1.02755f, SoundNames[2][10]},  // B06 Tong Anvil
-        {6, 14, 0.72554f, SoundNames[3][14]},  // B07 Choked Barrel
+        {6, 14, 0.6828f, SoundNames[3][14]},  // B07 Choked Barrel
         {3, 7, 1.44022f, SoundNames[2][7]},  // B08 Chain Edge
-        {8, 8, 0.72467f, SoundNames[4][8]},  // B09 Boiler Drum Kick
-        {3, 6, 1.42413f, SoundNames[2][6]},  // B10 Slag Rack Tom
-        {11, 12, 0.75849f, SoundNames[5][12]},  // B11 Cinder China
-        {11, 11, 0.7592f, SoundNames[5][11]},  // B12 Overtime Tube
-        {8, 12, 1.39806f, SoundNames[4][12]},  // B13 Riveted Splash
-        {0, 5, 1.13925f, SoundNames[0][5]},  // B14 Die Barrel
-        {0, 8, 0.72515f, SoundNames[0][8]},  // B15 Padded Ram Kick
-        {11, 15, 0.53241f, SoundNames[5][15]},  // B16 Overtime Clang
+        {8, 8, 0.62035f, SoundNames[4][8]},  // B09 Boiler Drum Kick
+        {3, 6, 1.41971f, SoundNames[2][6]},  // B10 Slag Rack Tom
+        {11, 12, 1.00781f, SoundNames[5][12]},  // B11 Cinder China
+        {11, 11, 0.76749f, SoundNames[5][11]},  // B12 Overtime Tube
+        {8, 12, 1.78661f, SoundNames[4][12]},  // B13 Riveted Splash
+        {0, 5, 1.13841f, SoundNames[0][5]},  // B14 Die Barrel
+        {0, 8, 0.86894f, SoundNames[0][8]},  // B15 Padded Ram Kick
+        {11, 15, 0.54795f, SoundNames[5][15]},  // B16 Overtime Clang
     },
     {  // 2 Slag Runner
         {2, 15, 0.92075f, SoundNames[1][15]},  // B01 Slag Chime
-        {2, 1, 0.76955f, SoundNames[1][1]},  // B02 Welder Strike
-        {8, 2, 1.49649f, SoundNames[4][2]},  // B03 Bent Girder CH
-        {8, 3, 1.49649f, SoundNames[4][3]},  // B04 Bent Girder OH
-        {0, 4, 1.40612f, SoundNames[0][4]},  // B05 Press Slap
-        {11, 5, 0.53821f, SoundNames[5][5]},  // B06 Furnace Drum
+        {2, 1, 0.99235f, SoundNames[1][1]},  // B02 Welder Strike
+        {8, 2, 1.02109f, SoundNames[4][2]},  // B03 Bent Girder CH
+        {8, 3, 1.02109f, SoundNames[4][3]},  // B04 Bent Girder OH
+        {0, 4, 1.62073f, SoundNames[0][4]},  // B05 Press Slap
+        {11, 5, 0.55347f, SoundNames[5][5]},  // B06 Furnace Drum
         {0, 6, 0.78593f, SoundNames[0][6]},  // B07 Hammer Pin
-        {6, 15, 0.64299f, SoundNames[3][15]},  // B08 Bellows Clang
-        {8, 8, 0.91454f, SoundNames[4][8]},  // B09 Boiler Drum Kick
-        {0, 12, 0.82109f, SoundNames[0][12]},  // B10 Bent Anvil China
-        {11, 10, 0.64481f, SoundNames[5][10]},  // B11 Chain Slab
-        {6, 11, 1.10064f, SoundNames[3][11]},  // B12 Rolled Rattle
-        {0, 11, 1.49032f, SoundNames[0][11]},  // B13 Rivet Shot Tube
-        {6, 10, 0.78402f, SoundNames[3][10]},  // B14 Rusted Anvil
-        {8, 14, 1.47872f, SoundNames[4][14]},  // B15 Chain Rack Tom
-        {8, 15, 0.9697f, SoundNames[4][15]},  // B16 Rusted Crane Clave
+        {11, 15, 0.50452f, SoundNames[5][15]},  // B08 Overtime Clang
+        {6, 8, 0.84657f, SoundNames[3][8]},  // B09 Chain Block Kick
+        {6, 12, 1.29185f, SoundNames[3][12]},  // B10 Molten Splash
+        {11, 10, 0.66363f, SoundNames[5][10]},  // B11 Chain Slab
+        {6, 11, 0.93557f, SoundNames[3][11]},  // B12 Rolled Rattle
+        {0, 11, 1.56045f, SoundNames[0][11]},  // B13 Rivet Shot Tube
+        {11, 9, 0.78369f, SoundNames[5][9]},  // B14 Rusted Spark
+        {8, 5, 0.9624f, SoundNames[4][5]},  // B15 Boiler Tom
+        {6, 15, 0.60702f, SoundNames[3][15]},  // B16 Bellows Clang
     },
     {  // 3 Magnet Crane
-        {8, 0, 1.18128f, SoundNames[4][0]},  // B01 Steam Chest Kick
-        {3, 1, 1.49533f, SoundNames[2][1]},  // B02 Slag Strike
-        {11, 2, 0.96706f, SoundNames[5][2]},  // B03 Lathe Boiler CH
-        {11, 3, 0.96706f, SoundNames[5][3]},  // B04 Lathe Boiler OH
-        {8, 4, 1.41978f, SoundNames[4][4]},  // B05 Cast Gantry Clap
-        {2, 5, 0.81602f, SoundNames[1][5]},  // B06 Girder Drum
-        {3, 5, 1.44156f, SoundNames[2][5]},  // B07 Runner Boom
-        {0, 7, 1.17403f, SoundNames[0][7]},  // B08 Tong Edge
-        {2, 8, 1.29609f, SoundNames[1][8]},  // B09 Copper Ground Kick
-        {8, 9, 1.45162f, SoundNames[4][9]},  // B10 Slag Ring
-        {0, 10, 0.81958f, SoundNames[0][10]},  // B11 Hardy Ring
-        {11, 11, 0.69227f, SoundNames[5][11]},  // B12 Overtime Tube
+        {8, 0, 1.0617f, SoundNames[4][0]},  // B01 Steam Chest Kick
+        {3, 1, 0.86867f, SoundNames[2][1]},  // B02 Slag Strike
+        {11, 2, 0.93351f, SoundNames[5][2]},  // B03 Lathe Boiler CH
+        {11, 3, 0.93351f, SoundNames[5][3]},  // B04 Lathe Boiler OH
+        {8, 4, 0.89615f, SoundNames[4][4]},  // B05 Cast Gantry Clap
+        {2, 5, 1.18299f, SoundNames[1][5]},  // B06 Girder Drum
+        {3, 5, 1.52915f, SoundNames[2][5]},  // B07 Runner Boom
+        {0, 7, 1.24361f, SoundNames[0][7]},  // B08 Tong Edge
+        {2, 8, 1.767f, SoundNames[1][8]},  // B09 Copper Ground Kick
+        {8, 9, 1.15306f, SoundNames[4][9]},  // B10 Slag Ring
+        {0, 10, 0.86815f, SoundNames[0][10]},  // B11 Hardy Ring
+        {11, 11, 0.94023f, SoundNames[5][11]},  // B12 Overtime Tube
         {2, 9, 1.15708f, SoundNames[1][9]},  // B13 Riveted Strike
-        {8, 5, 1.54809f, SoundNames[4][5]},  // B14 Boiler Tom
-        {11, 14, 1.41498f, SoundNames[5][14]},  // B15 Girder Floor Tom
-        {2, 15, 1.43198f, SoundNames[1][15]},  // B16 Slag Chime
+        {8, 5, 1.18781f, SoundNames[4][5]},  // B14 Boiler Tom
+        {11, 14, 1.5406f, SoundNames[5][14]},  // B15 Girder Floor Tom
+        {2, 15, 1.51684f, SoundNames[1][15]},  // B16 Slag Chime
     },
     {  // 4 Boiler Teeth
-        {11, 1, 0.56509f, SoundNames[5][1]},  // B01 Bellows Crack
-        {6, 1, 0.51482f, SoundNames[3][1]},  // B02 Bedplate Shot
-        {0, 2, 0.78598f, SoundNames[0][2]},  // B03 Bolt Stack CH
-        {0, 3, 0.78598f, SoundNames[0][3]},  // B04 Bolt Stack OH
-        {2, 7, 0.80899f, SoundNames[1][7]},  // B05 Welder Edge
-        {2, 10, 0.96067f, SoundNames[1][10]},  // B06 Arc Cinder Slab
-        {3, 6, 1.2713f, SoundNames[2][6]},  // B07 Slag Rack Tom
-        {0, 7, 1.12659f, SoundNames[0][7]},  // B08 Tong Edge
-        {2, 6, 0.89268f, SoundNames[1][6]},  // B09 Rolled Lathe Boom
-        {38, 9, 1.78134f, SoundNames[19][9]},  // B10 Jacked Blip
-        {11, 10, 0.63651f, SoundNames[5][10]},  // B11 Chain Slab
-        {3, 10, 0.98714f, SoundNames[2][10]},  // B12 Tong Anvil
-        {11, 12, 0.54253f, SoundNames[5][12]},  // B13 Cinder China
-        {6, 13, 0.86109f, SoundNames[3][13]},  // B14 Billet Floor Tom
-        {11, 14, 0.679f, SoundNames[5][14]},  // B15 Girder Floor Tom
-        {3, 15, 1.03124f, SoundNames[2][15]},  // B16 Heavy Clave
+        {11, 1, 0.82265f, SoundNames[5][1]},  // B01 Bellows Crack
+        {6, 1, 1.156f, SoundNames[3][1]},  // B02 Bedplate Shot
+        {0, 2, 1.15191f, SoundNames[0][2]},  // B03 Bolt Stack CH
+        {0, 3, 1.15191f, SoundNames[0][3]},  // B04 Bolt Stack OH
+        {2, 7, 1.01847f, SoundNames[1][7]},  // B05 Welder Edge
+        {2, 10, 1.20942f, SoundNames[1][10]},  // B06 Arc Cinder Slab
+        {3, 6, 1.28856f, SoundNames[2][6]},  // B07 Slag Rack Tom
+        {0, 7, 1.4183f, SoundNames[0][7]},  // B08 Tong Edge
+        {3, 5, 1.3445f, SoundNames[2][5]},  // B09 Runner Boom
+        {38, 10, 0.68245f, SoundNames[19][10]},  // B10 Hubcap Ratchet
+        {11, 10, 0.82471f, SoundNames[5][10]},  // B11 Chain Slab
+        {6, 9, 0.86726f, SoundNames[3][9]},  // B12 Crucible Ring
+        {11, 12, 0.56409f, SoundNames[5][12]},  // B13 Cinder China
+        {2, 13, 1.09798f, SoundNames[1][13]},  // B14 Swage Drum
+        {3, 14, 0.93453f, SoundNames[2][14]},  // B15 Boiler Low Tom
+        {6, 15, 0.78807f, SoundNames[3][15]},  // B16 Bellows Clang
     },
     {  // 5 Last Shift
-        {8, 0, 1.71604f, SoundNames[4][0]},  // B01 Steam Chest Kick
-        {6, 7, 1.19051f, SoundNames[3][7]},  // B02 Smelter Click
-        {2, 2, 1.05084f, SoundNames[1][2]},  // B03 Arc Furnace CH
-        {2, 3, 1.05084f, SoundNames[1][3]},  // B04 Arc Furnace OH
-        {0, 4, 1.92721f, SoundNames[0][4]},  // B05 Press Slap
-        {0, 13, 1.23051f, SoundNames[0][13]},  // B06 Bedplate Boom
-        {3, 13, 1.34783f, SoundNames[2][13]},  // B07 Rusted Sleeve
-        {3, 7, 1.44551f, SoundNames[2][7]},  // B08 Chain Edge
-        {2, 13, 1.21682f, SoundNames[1][13]},  // B09 Swage Drum
-        {6, 9, 0.95979f, SoundNames[3][9]},  // B10 Crucible Ring
-        {6, 12, 1.38545f, SoundNames[3][12]},  // B11 Molten Splash
-        {0, 11, 1.95595f, SoundNames[0][11]},  // B12 Rivet Shot Tube
-        {3, 12, 1.95283f, SoundNames[2][12]},  // B13 Furnace Splash
-        {8, 6, 1.34704f, SoundNames[4][6]},  // B14 Hammer Rack Tom
-        {0, 14, 1.08251f, SoundNames[0][14]},  // B15 Piston Sleeve
-        {6, 10, 1.89012f, SoundNames[3][10]},  // B16 Rusted Anvil
+        {8, 0, 1.23569f, SoundNames[4][0]},  // B01 Steam Chest Kick
+        {6, 7, 1.09203f, SoundNames[3][7]},  // B02 Smelter Click
+        {2, 2, 0.98997f, SoundNames[1][2]},  // B03 Arc Furnace CH
+        {2, 3, 0.98997f, SoundNames[1][3]},  // B04 Arc Furnace OH
+        {0, 4, 1.82704f, SoundNames[0][4]},  // B05 Press Slap
+        {0, 13, 1.19658f, SoundNames[0][13]},  // B06 Bedplate Boom
+        {6, 14, 0.79269f, SoundNames[3][14]},  // B07 Choked Barrel
+        {3, 7, 1.40451f, SoundNames[2][7]},  // B08 Chain Edge
+        {2, 13, 1.35646f, SoundNames[1][13]},  // B09 Swage Drum
+        {6, 9, 0.93257f, SoundNames[3][9]},  // B10 Crucible Ring
+        {0, 12, 1.51803f, SoundNames[0][12]},  // B11 Bent Anvil China
+        {8, 11, 0.98522f, SoundNames[4][11]},  // B12 Boiler Grit Shake
+        {3, 12, 1.13788f, SoundNames[2][12]},  // B13 Furnace Splash
+        {8, 6, 1.48042f, SoundNames[4][6]},  // B14 Hammer Rack Tom
+        {0, 14, 1.0532f, SoundNames[0][14]},  // B15 Piston Sleeve
+        {2, 9, 1.62019f, SoundNames[1][9]},  // B16 Riveted Strike
     },
     {  // 6 Soft Circuit
-        {13, 4, 0.76531f, SoundNames[7][4]},  // B01 Marrow Reel Claps
-        {17, 4, 0.72867f, SoundNames[9][4]},  // B02 Spool Smack
-        {15, 2, 0.83542f, SoundNames[8][2]},  // B03 Pump Suture CH
-        {15, 3, 0.83542f, SoundNames[8][3]},  // B04 Pump Suture OH
-        {23, 4, 0.5166f, SoundNames[11][4]},  // B05 Rubber Sinew Smack
-        {13, 10, 1.6381f, SoundNames[7][10]},  // B06 Wet Drip
-        {20, 14, 0.67095f, SoundNames[10][14]},  // B07 Skin Tom
-        {17, 7, 1.29094f, SoundNames[9][7]},  // B08 Sinew Click
-        {13, 8, 0.65145f, SoundNames[7][8]},  // B09 Cartilage Kick
-        {23, 10, 1.38338f, SoundNames[11][10]},  // B10 Hose Squelch
-        {20, 15, 1.13878f, SoundNames[10][15]},  // B11 Gel Ping
-        {20, 11, 1.04179f, SoundNames[10][11]},  // B12 Cartilage Rattle
-        {17, 12, 1.37529f, SoundNames[9][12]},  // B13 Splice Swell
-        {23, 5, 1.23166f, SoundNames[11][5]},  // B14 Ventricle Boom
-        {13, 5, 1.22243f, SoundNames[7][5]},  // B15 Glass Barrel
-        {23, 15, 0.57922f, SoundNames[11][15]},  // B16 Aftercare Ping
+        {13, 4, 0.88568f, SoundNames[7][4]},  // B01 Marrow Reel Claps
+        {20, 4, 0.69381f, SoundNames[10][4]},  // B02 Printer Slap
+        {15, 2, 1.14053f, SoundNames[8][2]},  // B03 Pump Suture CH
+        {15, 3, 1.14053f, SoundNames[8][3]},  // B04 Pump Suture OH
+        {23, 4, 0.68838f, SoundNames[11][4]},  // B05 Rubber Sinew Smack
+        {23, 10, 1.42028f, SoundNames[11][10]},  // B06 Hose Squelch
+        {17, 14, 0.88514f, SoundNames[9][14]},  // B07 Valve Floor
+        {17, 7, 1.1507f, SoundNames[9][7]},  // B08 Sinew Click
+        {13, 8, 0.84495f, SoundNames[7][8]},  // B09 Cartilage Kick
+        {15, 9, 1.03134f, SoundNames[8][9]},  // B10 Vial Pop
+        {20, 15, 1.24159f, SoundNames[10][15]},  // B11 Gel Ping
+        {20, 11, 1.26849f, SoundNames[10][11]},  // B12 Cartilage Rattle
+        {17, 12, 1.10829f, SoundNames[9][12]},  // B13 Splice Swell
+        {23, 5, 1.10836f, SoundNames[11][5]},  // B14 Ventricle Boom
+        {13, 5, 1.08864f, SoundNames[7][5]},  // B15 Glass Barrel
+        {23, 15, 0.53132f, SoundNames[11][15]},  // B16 Aftercare Ping
     },
     {  // 7 Glass Marrow
-        {12, 5, 1.355f, SoundNames[6][5]},  // B01 Culture Pump Tom
-        {20, 1, 0.80307f, SoundNames[10][1]},  // B02 Capsule Smack
-        {17, 2, 0.95909f, SoundNames[9][2]},  // B03 Soft Gel CH
-        {17, 3, 0.95909f, SoundNames[9][3]},  // B04 Soft Gel OH
-        {23, 4, 0.67502f, SoundNames[11][4]},  // B05 Rubber Sinew Smack
-        {12, 14, 0.81804f, SoundNames[6][14]},  // B06 Soft Drum
-        {23, 6, 1.07447f, SoundNames[11][6]},  // B07 Bandage High Tom
-        {15, 7, 0.77573f, SoundNames[8][7]},  // B08 Vial Knock
-        {20, 10, 0.72457f, SoundNames[10][10]},  // B09 Bladder Tick
+        {12, 5, 1.14131f, SoundNames[6][5]},  // B01 Culture Pump Tom
+        {20, 1, 1.04976f, SoundNames[10][1]},  // B02 Capsule Smack
+        {17, 2, 1.38396f, SoundNames[9][2]},  // B03 Soft Gel CH
+        {17, 3, 1.38396f, SoundNames[9][3]},  // B04 Soft Gel OH
+        {23, 4, 0.77724f, SoundNames[11][4]},  // B05 Rubber Sinew Smack
+        {12, 14, 0.91858f, SoundNames[6][14]},  // B06 Soft Drum
+        {23, 6, 1.11961f, SoundNames[11][6]},  // B07 Bandage High Tom
+        {15, 7, 1.03387f, SoundNames[8][7]},  // B08 Vial Knock
+        {20, 10, 0.88627f, SoundNames[10][10]},  // B09 Bladder Tick
         {17, 9, 1.02034f, SoundNames[9][9]},  // B10 Dealer Bounce
-        {15, 10, 0.83875f, SoundNames[8][10]},  // B11 Tissue Squelch
-        {17, 11, 1.26881f, SoundNames[9][11]},  // B12 Gasket Tube
-        {20, 12, 0.64327f, SoundNames[10][12]},  // B13 Gasket China
-        {20, 13, 0.70318f, SoundNames[10][13]},  // B14 Spool Tom
-        {15, 14, 0.76969f, SoundNames[8][14]},  // B15 Marrow Tom
-        {12, 15, 1.53308f, SoundNames[6][15]},  // B16 Valve Bounce
+        {15, 10, 1.11824f, SoundNames[8][10]},  // B11 Tissue Squelch
+        {17, 11, 1.28965f, SoundNames[9][11]},  // B12 Gasket Tube
+        {20, 12, 1.12893f, SoundNames[10][12]},  // B13 Gasket China
+        {20, 13, 0.87464f, SoundNames[10][13]},  // B14 Spool Tom
+        {15, 14, 1.06271f, SoundNames[8][14]},  // B15 Marrow Tom
+        {12, 15, 1.72003f, SoundNames[6][15]},  // B16 Valve Bounce
     },
     {  // 8 Pulse Vial
-        {12, 13, 0.87687f, SoundNames[6][13]},  // B01 Wet Floor Tom
-        {13, 1, 0.8854f, SoundNames[7][1]},  // B02 Capsule Backbeat
-        {20, 2, 1.11096f, SoundNames[10][2]},  // B03 Printer Culture CH
-        {20, 3, 1.11096f, SoundNames[10][3]},  // B04 Printer Culture OH
-        {17, 4, 1.13346f, SoundNames[9][4]},  // B05 Spool Smack
-        {17, 5, 0.80267f, SoundNames[9][5]},  // B06 Membrane Tom
-        {13, 5, 1.31443f, SoundNames[7][5]},  // B07 Glass Barrel
-        {23, 7, 1.08628f, SoundNames[11][7]},  // B08 Patched Vial Edge
-        {20, 8, 0.81318f, SoundNames[10][8]},  // B09 Serum Kick
-        {13, 9, 0.95138f, SoundNames[7][9]},  // B10 Gland Bounce
-        {23, 10, 1.12685f, SoundNames[11][10]},  // B11 Hose Squelch
-        {17, 11, 0.93006f, SoundNames[9][11]},  // B12 Gasket Tube
-        {23, 12, 0.91318f, SoundNames[11][12]},  // B13 Bandage Crash
-        {12, 5, 1.41091f, SoundNames[6][5]},  // B14 Culture Pump Tom
-        {23, 14, 1.24238f, SoundNames[11][14]},  // B15 Graft Drum
-        {17, 10, 0.90039f, SoundNames[9][10]},  // B16 Saturated Tap
+        {12, 13, 0.73797f, SoundNames[6][13]},  // B01 Wet Floor Tom
+        {23, 1, 0.81072f, SoundNames[11][1]},  // B02 Bandage Smack
+        {20, 2, 0.69883f, SoundNames[10][2]},  // B03 Printer Culture CH
+        {20, 3, 0.69883f, SoundNames[10][3]},  // B04 Printer Culture OH
+        {17, 4, 1.03731f, SoundNames[9][4]},  // B05 Spool Smack
+        {17, 5, 0.75273f, SoundNames[9][5]},  // B06 Membrane Tom
+        {13, 5, 0.93035f, SoundNames[7][5]},  // B07 Glass Barrel
+        {13, 7, 0.96724f, SoundNames[7][7]},  // B08 Gasket Gel Click
+        {23, 8, 0.70073f, SoundNames[11][8]},  // B09 Suture Kick
+        {23, 9, 0.9394f, SoundNames[11][9]},  // B10 Grafted Block
+        {13, 10, 0.89426f, SoundNames[7][10]},  // B11 Wet Drip
+        {12, 11, 0.70631f, SoundNames[6][11]},  // B12 Patched Shuffle
+        {12, 12, 0.86467f, SoundNames[6][12]},  // B13 Gel Crash
+        {17, 6, 0.97088f, SoundNames[9][6]},  // B14 Rubber Bounce Tom
+        {23, 14, 0.99464f, SoundNames[11][14]},  // B15 Graft Drum
+        {12, 15, 0.60875f, SoundNames[6][15]},  // B16 Valve Bounce
     },
     {  // 9 Drip Dealer
-        {13, 9, 0.98007f, SoundNames[7][9]},  // B01 Gland Bounce
-        {13, 1, 1.80006f, SoundNames[7][1]},  // B02 Capsule Backbeat
-        {23, 2, 0.76603f, SoundNames[11][2]},  // B03 Cartilage Latex CH
-        {23, 3, 0.76603f, SoundNames[11][3]},  // B04 Cartilage Latex OH
-        {15, 4, 0.88226f, SoundNames[8][4]},  // B05 Vial Smack
-        {20, 0, 0.65357f, SoundNames[10][0]},  // B06 Spliced Vial Kick
-        {12, 6, 0.72601f, SoundNames[6][6]},  // B07 Sinew Drum
-        {15, 15, 1.83325f, SoundNames[8][15]},  // B08 Membrane Blip
-        {23, 1, 1.41473f, SoundNames[11][1]},  // B09 Bandage Smack
-        {12, 10, 1.06057f, SoundNames[6][10]},  // B10 Cultured Squelch
-        {20, 10, 0.56283f, SoundNames[10][10]},  // B11 Bladder Tick
-        {13, 11, 0.78814f, SoundNames[7][11]},  // B12 Bladder Shuffle
-        {23, 15, 0.76818f, SoundNames[11][15]},  // B13 Aftercare Ping
-        {20, 14, 0.61561f, SoundNames[10][14]},  // B14 Skin Tom
-        {13, 14, 1.15305f, SoundNames[7][14]},  // B15 Latex Floor
-        {12, 12, 0.72712f, SoundNames[6][12]},  // B16 Gel Crash
+        {12, 15, 1.48795f, SoundNames[6][15]},  // B01 Valve Bounce
+        {20, 1, 0.89129f, SoundNames[10][1]},  // B02 Capsule Smack
+        {23, 2, 0.70172f, SoundNames[11][2]},  // B03 Cartilage Latex CH
+        {23, 3, 0.70172f, SoundNames[11][3]},  // B04 Cartilage Latex OH
+        {20, 4, 0.86894f, SoundNames[10][4]},  // B05 Printer Slap
+        {15, 0, 1.23691f, SoundNames[8][0]},  // B06 Graft Kick
+        {13, 5, 0.80373f, SoundNames[7][5]},  // B07 Glass Barrel
+        {15, 10, 0.86864f, SoundNames[8][10]},  // B08 Tissue Squelch
+        {15, 1, 1.00688f, SoundNames[8][1]},  // B09 Pulse Shot
+        {20, 10, 1.53973f, SoundNames[10][10]},  // B10 Bladder Tick
+        {13, 15, 0.52408f, SoundNames[7][15]},  // B11 Suture Gulp
+        {13, 11, 0.7754f, SoundNames[7][11]},  // B12 Bladder Shuffle
+        {23, 15, 0.79058f, SoundNames[11][15]},  // B13 Aftercare Ping
+        {12, 14, 0.89496f, SoundNames[6][14]},  // B14 Soft Drum
+        {20, 14, 0.81094f, SoundNames[10][14]},  // B15 Skin Tom
+        {13, 12, 0.73002f, SoundNames[7][12]},  // B16 Spliced Crash
     },
     {  // 10 Skin Printer
-        {15, 4, 1.34833f, SoundNames[8][4]},  // B01 Vial Smack
-        {23, 1, 0.97866f, SoundNames[11][1]},  // B02 Bandage Smack
-        {12, 2, 1.07745f, SoundNames[6][2]},  // B03 Circuit Capsule CH
-        {12, 3, 1.07745f, SoundNames[6][3]},  // B04 Circuit Capsule OH
-        {17, 4, 1.52828f, SoundNames[9][4]},  // B05 Spool Smack
-        {23, 5, 1.74353f, SoundNames[11][5]},  // B06 Ventricle Boom
-        {15, 9, 1.01439f, SoundNames[8][9]},  // B07 Vial Pop
-        {13, 7, 1.28739f, SoundNames[7][7]},  // B08 Gasket Gel Click
-        {23, 10, 1.30442f, SoundNames[11][10]},  // B09 Hose Squelch
-        {12, 9, 1.16879f, SoundNames[6][9]},  // B10 Serum Bounce
-        {15, 7, 0.99868f, SoundNames[8][7]},  // B11 Vial Knock
-        {17, 11, 1.07335f, SoundNames[9][11]},  // B12 Gasket Tube
-        {17, 12, 1.79026f, SoundNames[9][12]},  // B13 Splice Swell
-        {13, 5, 1.34111f, SoundNames[7][5]},  // B14 Glass Barrel
-        {13, 0, 1.92843f, SoundNames[7][0]},  // B15 Splice Kick
-        {13, 15, 0.9705f, SoundNames[7][15]},  // B16 Suture Gulp
+        {15, 4, 1.10943f, SoundNames[8][4]},  // B01 Vial Smack
+        {23, 1, 0.91586f, SoundNames[11][1]},  // B02 Bandage Smack
+        {12, 2, 1.25464f, SoundNames[6][2]},  // B03 Circuit Capsule CH
+        {12, 3, 1.25464f, SoundNames[6][3]},  // B04 Circuit Capsule OH
+        {17, 4, 1.15083f, SoundNames[9][4]},  // B05 Spool Smack
+        {15, 5, 1.79243f, SoundNames[8][5]},  // B06 Bladder Bounce Tom
+        {17, 15, 0.91718f, SoundNames[9][15]},  // B07 Hose Chime
+        {13, 7, 1.05253f, SoundNames[7][7]},  // B08 Gasket Gel Click
+        {23, 10, 1.09755f, SoundNames[11][10]},  // B09 Hose Squelch
+        {15, 9, 1.10559f, SoundNames[8][9]},  // B10 Vial Pop
+        {12, 7, 1.17635f, SoundNames[6][7]},  // B11 Spool Knock
+        {17, 11, 0.77737f, SoundNames[9][11]},  // B12 Gasket Tube
+        {23, 12, 1.16844f, SoundNames[11][12]},  // B13 Bandage Crash
+        {13, 5, 1.08202f, SoundNames[7][5]},  // B14 Glass Barrel
+        {13, 8, 1.31541f, SoundNames[7][8]},  // B15 Cartilage Kick
+        {13, 15, 0.79342f, SoundNames[7][15]},  // B16 Suture Gulp
     },
     {  // 11 Aftercare
-        {12, 0, 1.20557f, SoundNames[6][0]},  // B01 Gland Kick
-        {20, 7, 0.9218f, SoundNames[10][7]},  // B02 Printer Graft Rim
-        {13, 2, 1.36112f, SoundNames[7][2]},  // B03 Marrow Valve CH
-        {13, 3, 1.36112f, SoundNames[7][3]},  // B04 Marrow Valve OH
-        {12, 4, 1.93574f, SoundNames[6][4]},  // B05 Circuit Flam Clap
-        {15, 5, 1.14886f, SoundNames[8][5]},  // B06 Bladder Bounce Tom
-        {17, 5, 0.85276f, SoundNames[9][5]},  // B07 Membrane Tom
-        {15, 10, 0.88743f, SoundNames[8][10]},  // B08 Tissue Squelch
-        {17, 8, 1.3232f, SoundNames[9][8]},  // B09 Reel Kick
-        {13, 9, 0.78184f, SoundNames[7][9]},  // B10 Gland Bounce
-        {13, 11, 1.7678f, SoundNames[7][11]},  // B11 Bladder Shuffle
+        {12, 0, 1.17228f, SoundNames[6][0]},  // B01 Gland Kick
+        {20, 7, 1.09555f, SoundNames[10][7]},  // B02 Printer Graft Rim
+        {13, 2, 1.02971f, SoundNames[7][2]},  // B03 Marrow Valve CH
+        {13, 3, 1.02971f, SoundNames[7][3]},  // B04 Marrow Valve OH
+        {12, 4, 1.45268f, SoundNames[6][4]},  // B05 Circuit Flam Clap
+        {15, 5, 1.32604f, SoundNames[8][5]},  // B06 Bladder Bounce Tom
+        {17, 5, 0.92213f, SoundNames[9][5]},  // B07 Membrane Tom
+        {15, 10, 1.14961f, SoundNames[8][10]},  // B08 Tissue Squelch
+        {12, 8, 1.65624f, SoundNames[6][8]},  // B09 Marrow Suture Kick
+        {15, 9, 1.06451f, SoundNames[8][9]},  // B10 Vial Pop
+        {13, 11, 1.63449f, SoundNames[7][11]},  // B11 Bladder Shuffle
         {17, 11, 2.0f, SoundNames[9][11]},  // B12 Gasket Tube
-        {15, 12, 1.09507f, SoundNames[8][12]},  // B13 Pulse Swell
-        {12, 13, 1.00142f, SoundNames[6][13]},  // B14 Wet Floor Tom
-        {20, 13, 0.68904f, SoundNames[10][13]},  // B15 Spool Tom
-        {12, 15, 1.72645f, SoundNames[6][15]},  // B16 Valve Bounce
+        {20, 12, 0.85584f, SoundNames[10][12]},  // B13 Gasket China
+        {20, 13, 0.94509f, SoundNames[10][13]},  // B14 Spool Tom
+        {12, 14, 0.79463f, SoundNames[6][14]},  // B15 Soft Drum
+        {13, 15, 1.09422f, SoundNames[7][15]},  // B16 Suture Gulp
     },
     {  // 12 Moonhide
-        {32, 0, 0.95487f, SoundNames[16][0]},  // B01 Hide Muzzle Kick
-        {33, 7, 1.62884f, SoundNames[17][7]},  // B02 Trail Stick
-        {28, 2, 1.13213f, SoundNames[14][2]},  // B03 Crossing Hide CH
-        {28, 3, 1.13213f, SoundNames[14][3]},  // B04 Crossing Hide OH
-        {30, 7, 0.94641f, SoundNames[15][7]},  // B05 Silver Branch
-        {26, 14, 1.10521f, SoundNames[13][14]},  // B06 Silver Rack Tom
+        {32, 0, 0.93464f, SoundNames[16][0]},  // B01 Hide Muzzle Kick
+        {33, 7, 1.59757f, SoundNames[17][7]},  // B02 Trail Stick
+        {28, 2, 0.85405f, SoundNames[14][2]},  // B03 Crossing Hide CH
+        {28, 3, 0.85405f, SoundNames[14][3]},  // B04 Crossing Hide OH
+        {30, 7, 0.80383f, SoundNames[15][7]},  // B05 Silver Branch
+        {26, 14, 1.07387f, SoundNames[13][14]},  // B06 Silver Rack Tom
         {32, 9, 0.75319f, SoundNames[16][9]},  // B07 Fang Blip
-        {26, 7, 1.41579f, SoundNames[13][7]},  // B08 Muzzle Cross Stick
-        {26, 5, 1.26161f, SoundNames[13][5]},  // B09 Timber Hide Tom
-        {30, 9, 0.70596f, SoundNames[15][9]},  // B10 Bark Ping
-        {32, 7, 1.28464f, SoundNames[16][7]},  // B11 Bone Stick
-        {28, 11, 1.12226f, SoundNames[14][11]},  // B12 Feral Moon Shuffle
-        {30, 12, 1.11914f, SoundNames[15][12]},  // B13 Burrow Crash
-        {33, 14, 1.65538f, SoundNames[17][14]},  // B14 Burrow Tom
-        {32, 6, 1.35729f, SoundNames[16][6]},  // B15 Bark Boom
-        {33, 9, 1.25475f, SoundNames[17][9]},  // B16 Hide Thud
+        {26, 7, 1.38305f, SoundNames[13][7]},  // B08 Muzzle Cross Stick
+        {26, 5, 1.15731f, SoundNames[13][5]},  // B09 Timber Hide Tom
+        {30, 9, 0.59401f, SoundNames[15][9]},  // B10 Bark Ping
+        {32, 7, 1.29674f, SoundNames[16][7]},  // B11 Bone Stick
+        {28, 15, 1.87334f, SoundNames[14][15]},  // B12 Crossing Maraca
+        {30, 12, 1.25649f, SoundNames[15][12]},  // B13 Burrow Crash
+        {33, 14, 1.64164f, SoundNames[17][14]},  // B14 Burrow Tom
+        {32, 6, 1.41743f, SoundNames[16][6]},  // B15 Bark Boom
+        {33, 9, 1.21921f, SoundNames[17][9]},  // B16 Hide Thud
     },
     {  // 13 Silver Muzzle
-        {28, 5, 1.6479f, SoundNames[14][5]},  // B01 Trail Log Drum
-        {32, 1, 1.68822f, SoundNames[16][1]},  // B02 Lantern Crack
-        {30, 2, 0.79708f, SoundNames[15][2]},  // B03 Moon Oak CH
-        {30, 3, 0.79708f, SoundNames[15][3]},  // B04 Moon Oak OH
-        {33, 4, 0.96647f, SoundNames[17][4]},  // B05 Bone Claps
-        {32, 13, 0.94728f, SoundNames[16][13]},  // B06 Den Floor
-        {28, 13, 1.73156f, SoundNames[14][13]},  // B07 Night Log Drum
-        {24, 1, 1.22369f, SoundNames[12][1]},  // B08 Trail Whip
-        {30, 6, 1.27884f, SoundNames[15][6]},  // B09 Pine Hide Tom
-        {32, 9, 1.18099f, SoundNames[16][9]},  // B10 Fang Blip
-        {24, 15, 0.60476f, SoundNames[12][15]},  // B11 Feral Block
-        {33, 11, 0.85699f, SoundNames[17][11]},  // B12 Feral Rattle
-        {33, 12, 0.95872f, SoundNames[17][12]},  // B13 Oak Swell
-        {24, 13, 0.89081f, SoundNames[12][13]},  // B14 Antler Floor
-        {28, 8, 1.45199f, SoundNames[14][8]},  // B15 Wild Claw Kick
-        {30, 15, 1.35255f, SoundNames[15][15]},  // B16 Shaggy Snarl
+        {28, 5, 1.79642f, SoundNames[14][5]},  // B01 Trail Log Drum
+        {28, 1, 0.96794f, SoundNames[14][1]},  // B02 Lunar Snare
+        {30, 2, 1.00727f, SoundNames[15][2]},  // B03 Moon Oak CH
+        {30, 3, 1.00727f, SoundNames[15][3]},  // B04 Moon Oak OH
+        {33, 4, 0.91603f, SoundNames[17][4]},  // B05 Bone Claps
+        {32, 13, 1.00536f, SoundNames[16][13]},  // B06 Den Floor
+        {32, 6, 1.13914f, SoundNames[16][6]},  // B07 Bark Boom
+        {24, 1, 1.17042f, SoundNames[12][1]},  // B08 Trail Whip
+        {32, 14, 1.16848f, SoundNames[16][14]},  // B09 Ridge Hide Tom
+        {30, 9, 0.95858f, SoundNames[15][9]},  // B10 Bark Ping
+        {24, 15, 0.62241f, SoundNames[12][15]},  // B11 Feral Block
+        {33, 11, 0.84046f, SoundNames[17][11]},  // B12 Feral Rattle
+        {33, 12, 0.90594f, SoundNames[17][12]},  // B13 Oak Swell
+        {24, 13, 0.91682f, SoundNames[12][13]},  // B14 Antler Floor
+        {28, 8, 1.09791f, SoundNames[14][8]},  // B15 Wild Claw Kick
+        {30, 15, 1.17125f, SoundNames[15][15]},  // B16 Shaggy Snarl
     },
     {  // 14 Night Crossing
-        {30, 0, 1.15707f, SoundNames[15][0]},  // B01 Clearing Kick
-        {26, 1, 0.56923f, SoundNames[13][1]},  // B02 Clearing Backbeat
-        {32, 2, 1.02423f, SoundNames[16][2]},  // B03 Lantern Pelt CH
-        {32, 3, 1.02423f, SoundNames[16][3]},  // B04 Lantern Pelt OH
-        {33, 4, 1.26597f, SoundNames[17][4]},  // B05 Bone Claps
-        {30, 5, 0.62955f, SoundNames[15][5]},  // B06 Log Drum
-        {30, 6, 0.83813f, SoundNames[15][6]},  // B07 Pine Hide Tom
-        {24, 1, 0.69656f, SoundNames[12][1]},  // B08 Trail Whip
-        {33, 1, 1.16666f, SoundNames[17][1]},  // B09 Moon Backbeat
-        {24, 9, 1.58643f, SoundNames[12][9]},  // B10 Den Tick
-        {33, 9, 0.74233f, SoundNames[17][9]},  // B11 Hide Thud
-        {32, 11, 1.16545f, SoundNames[16][11]},  // B12 Pack Shaker
-        {26, 12, 0.6573f, SoundNames[13][12]},  // B13 Silver Ride
-        {33, 14, 0.63344f, SoundNames[17][14]},  // B14 Burrow Tom
-        {24, 14, 0.57611f, SoundNames[12][14]},  // B15 Timber Log Drum
-        {32, 15, 0.93946f, SoundNames[16][15]},  // B16 Clearing Shake
+        {30, 0, 1.21053f, SoundNames[15][0]},  // B01 Clearing Kick
+        {26, 1, 1.03313f, SoundNames[13][1]},  // B02 Clearing Backbeat
+        {32, 2, 1.35633f, SoundNames[16][2]},  // B03 Lantern Pelt CH
+        {32, 3, 1.35633f, SoundNames[16][3]},  // B04 Lantern Pelt OH
+        {33, 4, 1.20549f, SoundNames[17][4]},  // B05 Bone Claps
+        {32, 5, 0.56774f, SoundNames[16][5]},  // B06 Burrow Log Drum
+        {26, 6, 0.6738f, SoundNames[13][6]},  // B07 Den Barrel
+        {24, 1, 1.20919f, SoundNames[12][1]},  // B08 Trail Whip
+        {33, 1, 1.23475f, SoundNames[17][1]},  // B09 Moon Backbeat
+        {24, 9, 1.54144f, SoundNames[12][9]},  // B10 Den Tick
+        {30, 9, 0.59754f, SoundNames[15][9]},  // B11 Bark Ping
+        {30, 11, 0.90698f, SoundNames[15][11]},  // B12 Timber Seeds
+        {30, 12, 1.22472f, SoundNames[15][12]},  // B13 Burrow Crash
+        {32, 13, 0.57774f, SoundNames[16][13]},  // B14 Den Floor
+        {24, 14, 0.55195f, SoundNames[12][14]},  // B15 Timber Log Drum
+        {33, 15, 0.99747f, SoundNames[17][15]},  // B16 Timber Stump Seeds
     },
     {  // 15 Timber Run
-        {24, 4, 0.86402f, SoundNames[12][4]},  // B01 Lunar Pine Slap
-        {26, 1, 0.67429f, SoundNames[13][1]},  // B02 Clearing Backbeat
-        {33, 2, 1.38324f, SoundNames[17][2]},  // B03 Pack Log CH
-        {33, 3, 1.38324f, SoundNames[17][3]},  // B04 Pack Log OH
-        {26, 4, 0.91263f, SoundNames[13][4]},  // B05 Silver Smack
-        {28, 5, 1.58844f, SoundNames[14][5]},  // B06 Trail Log Drum
-        {28, 9, 0.8929f, SoundNames[14][9]},  // B07 Stump Rattle
-        {24, 7, 1.05662f, SoundNames[12][7]},  // B08 Shaggy Click
-        {32, 10, 1.19567f, SoundNames[16][10]},  // B09 Hunter Hit
-        {24, 9, 1.41652f, SoundNames[12][9]},  // B10 Den Tick
-        {33, 10, 1.80611f, SoundNames[17][10]},  // B11 Bark Clave
-        {26, 11, 0.98368f, SoundNames[13][11]},  // B12 Feral Hunter Seeds
-        {28, 12, 1.47719f, SoundNames[14][12]},  // B13 Pelt Ride Bell
-        {32, 13, 1.25065f, SoundNames[16][13]},  // B14 Den Floor
-        {182, 14, 1.78078f, SoundNames[98][14]},  // B15 Switchyard Tom
-        {28, 7, 1.40605f, SoundNames[14][7]},  // B16 Thicket Stick
+        {24, 4, 0.88176f, SoundNames[12][4]},  // B01 Lunar Pine Slap
+        {26, 1, 0.7838f, SoundNames[13][1]},  // B02 Clearing Backbeat
+        {33, 2, 0.94877f, SoundNames[17][2]},  // B03 Pack Log CH
+        {33, 3, 0.94877f, SoundNames[17][3]},  // B04 Pack Log OH
+        {26, 4, 0.96658f, SoundNames[13][4]},  // B05 Silver Smack
+        {32, 5, 1.14751f, SoundNames[16][5]},  // B06 Burrow Log Drum
+        {28, 9, 1.09214f, SoundNames[14][9]},  // B07 Stump Rattle
+        {32, 7, 1.61319f, SoundNames[16][7]},  // B08 Bone Stick
+        {33, 9, 1.1729f, SoundNames[17][9]},  // B09 Hide Thud
+        {26, 9, 1.0432f, SoundNames[13][9]},  // B10 Muzzle Clave
+        {24, 10, 1.76674f, SoundNames[12][10]},  // B11 Bark Howl
+        {24, 11, 0.96984f, SoundNames[12][11]},  // B12 Moon Tube
+        {28, 12, 0.81652f, SoundNames[14][12]},  // B13 Pelt Ride Bell
+        {33, 13, 1.21727f, SoundNames[17][13]},  // B14 Paw Low Tom
+        {185, 14, 1.99256f, SoundNames[101][14]},  // B15 Thorn Drum
+        {26, 7, 1.72058f, SoundNames[13][7]},  // B16 Muzzle Cross Stick
     },
     {  // 16 Bone Lantern
-        {30, 8, 1.17838f, SoundNames[15][8]},  // B01 Timber Kick
-        {28, 1, 1.0406f, SoundNames[14][1]},  // B02 Lunar Snare
-        {24, 2, 0.8624f, SoundNames[12][2]},  // B03 Moonhide Log CH
-        {24, 3, 0.8624f, SoundNames[12][3]},  // B04 Moonhide Log OH
-        {33, 4, 0.66426f, SoundNames[17][4]},  // B05 Bone Claps
-        {33, 5, 1.08928f, SoundNames[17][5]},  // B06 Bitten Tom
-        {26, 8, 0.61751f, SoundNames[13][8]},  // B07 Lunar Stump Kick
-        {33, 7, 1.26794f, SoundNames[17][7]},  // B08 Trail Stick
-        {30, 1, 0.87847f, SoundNames[15][1]},  // B09 Hollow Paw Snap
-        {24, 10, 1.73075f, SoundNames[12][10]},  // B10 Bark Howl
-        {28, 10, 0.92122f, SoundNames[14][10]},  // B11 Timber Log
-        {28, 11, 0.85804f, SoundNames[14][11]},  // B12 Feral Moon Shuffle
-        {30, 12, 0.5673f, SoundNames[15][12]},  // B13 Burrow Crash
-        {26, 9, 0.84675f, SoundNames[13][9]},  // B14 Muzzle Clave
-        {24, 13, 0.67007f, SoundNames[12][13]},  // B15 Antler Floor
-        {26, 12, 0.55082f, SoundNames[13][12]},  // B16 Silver Ride
+        {26, 8, 1.17478f, SoundNames[13][8]},  // B01 Lunar Stump Kick
+        {28, 1, 0.73596f, SoundNames[14][1]},  // B02 Lunar Snare
+        {24, 2, 0.86328f, SoundNames[12][2]},  // B03 Moonhide Log CH
+        {24, 3, 0.86328f, SoundNames[12][3]},  // B04 Moonhide Log OH
+        {33, 4, 0.87297f, SoundNames[17][4]},  // B05 Bone Claps
+        {33, 5, 1.33381f, SoundNames[17][5]},  // B06 Bitten Tom
+        {28, 0, 0.79465f, SoundNames[14][0]},  // B07 Oak Pack Kick
+        {26, 7, 1.06656f, SoundNames[13][7]},  // B08 Muzzle Cross Stick
+        {30, 1, 0.97007f, SoundNames[15][1]},  // B09 Hollow Paw Snap
+        {24, 9, 1.32768f, SoundNames[12][9]},  // B10 Den Tick
+        {28, 10, 0.94811f, SoundNames[14][10]},  // B11 Timber Log
+        {30, 11, 0.70871f, SoundNames[15][11]},  // B12 Timber Seeds
+        {24, 12, 0.75606f, SoundNames[12][12]},  // B13 Hide Ride Bell
+        {33, 9, 0.92502f, SoundNames[17][9]},  // B14 Hide Thud
+        {33, 6, 1.02204f, SoundNames[17][6]},  // B15 Hollow Drum
+        {26, 12, 1.01205f, SoundNames[13][12]},  // B16 Silver Ride
     },
     {  // 17 Pack Circle
-        {32, 4, 1.50543f, SoundNames[16][4]},  // B01 Bone Smack
-        {32, 1, 0.82371f, SoundNames[16][1]},  // B02 Lantern Crack
-        {26, 2, 0.90698f, SoundNames[13][2]},  // B03 Muzzle Claw CH
-        {26, 3, 0.90698f, SoundNames[13][3]},  // B04 Muzzle Claw OH
-        {30, 7, 0.58103f, SoundNames[15][7]},  // B05 Silver Branch
-        {24, 5, 0.60445f, SoundNames[12][5]},  // B06 Moonhide Rack Tom
-        {28, 6, 1.37311f, SoundNames[14][6]},  // B07 Den Drum
-        {24, 7, 0.61393f, SoundNames[12][7]},  // B08 Shaggy Click
-        {24, 13, 0.76518f, SoundNames[12][13]},  // B09 Antler Floor
-        {26, 9, 0.88946f, SoundNames[13][9]},  // B10 Muzzle Clave
-        {30, 15, 0.58081f, SoundNames[15][15]},  // B11 Shaggy Snarl
-        {30, 9, 0.98456f, SoundNames[15][9]},  // B12 Bark Ping
-        {28, 12, 1.58688f, SoundNames[14][12]},  // B13 Pelt Ride Bell
-        {26, 13, 0.85897f, SoundNames[13][13]},  // B14 Birch Log Drum
-        {24, 14, 0.77599f, SoundNames[12][14]},  // B15 Timber Log Drum
-        {32, 15, 0.91711f, SoundNames[16][15]},  // B16 Clearing Shake
+        {32, 4, 1.14552f, SoundNames[16][4]},  // B01 Bone Smack
+        {32, 1, 1.10045f, SoundNames[16][1]},  // B02 Lantern Crack
+        {26, 2, 1.04638f, SoundNames[13][2]},  // B03 Muzzle Claw CH
+        {26, 3, 1.04638f, SoundNames[13][3]},  // B04 Muzzle Claw OH
+        {30, 7, 0.50316f, SoundNames[15][7]},  // B05 Silver Branch
+        {28, 14, 1.1392f, SoundNames[14][14]},  // B06 Night Hide Tom
+        {28, 6, 1.42544f, SoundNames[14][6]},  // B07 Den Drum
+        {24, 7, 0.62595f, SoundNames[12][7]},  // B08 Shaggy Click
+        {24, 5, 0.63519f, SoundNames[12][5]},  // B09 Moonhide Rack Tom
+        {30, 9, 0.85259f, SoundNames[15][9]},  // B10 Bark Ping
+        {30, 15, 0.50296f, SoundNames[15][15]},  // B11 Shaggy Snarl
+        {32, 9, 1.08106f, SoundNames[16][9]},  // B12 Fang Blip
+        {24, 12, 0.82462f, SoundNames[12][12]},  // B13 Hide Ride Bell
+        {26, 13, 0.84907f, SoundNames[13][13]},  // B14 Birch Log Drum
+        {24, 14, 0.78248f, SoundNames[12][14]},  // B15 Timber Log Drum
+        {28, 11, 0.60839f, SoundNames[14][11]},  // B16 Feral Moon Shuffle
     },
     {  // 18 Roller Shutter
-        {45, 0, 1.17252f, SoundNames[22][0]},  // B01 Loose Hubcap Kick
-        {45, 1, 1.14499f, SoundNames[22][1]},  // B02 Oil Whip
-        {40, 2, 1.07865f, SoundNames[20][2]},  // B03 Rolled Wrench CH
-        {40, 3, 1.07865f, SoundNames[20][3]},  // B04 Rolled Wrench OH
-        {47, 4, 1.46791f, SoundNames[23][4]},  // B05 Stripped Coil Slam
-        {42, 5, 0.78993f, SoundNames[21][5]},  // B06 Tank Barrel
-        {38, 6, 0.50981f, SoundNames[19][6]},  // B07 Radio Jack Drum
-        {40, 7, 1.02822f, SoundNames[20][7]},  // B08 Chop Click
-        {47, 14, 1.07289f, SoundNames[23][14]},  // B09 Driver Drum
-        {47, 15, 0.79393f, SoundNames[23][15]},  // B10 Jacked Chain Shake
+        {45, 0, 1.00668f, SoundNames[22][0]},  // B01 Loose Hubcap Kick
+        {45, 1, 1.02786f, SoundNames[22][1]},  // B02 Oil Whip
+        {40, 2, 1.06594f, SoundNames[20][2]},  // B03 Rolled Wrench CH
+        {40, 3, 1.06594f, SoundNames[20][3]},  // B04 Rolled Wrench OH
+        {47, 4, 0.95283f, SoundNames[23][4]},  // B05 Stripped Coil Slam
+        {47, 5, 0.51427f, SoundNames[23][5]},  // B06 Sunday Hubcap Tom
+        {42, 6, 0.52391f, SoundNames[21][6]},  // B07 Tank Drum
+        {38, 7, 0.99949f, SoundNames[19][7]},  // B08 Radiator Rimclick
+        {45, 6, 0.84206f, SoundNames[22][6]},  // B09 Coil Barrel
+        {47, 15, 0.68951f, SoundNames[23][15]},  // B10 Jacked Chain Shake
         {45, 10, 0.69237f, SoundNames[22][10]},  // B11 Workshop Sproing
-        {38, 11, 0.97146f, SoundNames[19][11]},  // B12 Toolbox Maraca
-        {38, 12, 1.32949f, SoundNames[19][12]},  // B13 Stripped Crash
-        {42, 13, 0.51911f, SoundNames[21][13]},  // B14 Bench Barrel
-        {42, 9, 1.51346f, SoundNames[21][9]},  // B15 Workshop Ping
-        {42, 10, 0.65145f, SoundNames[21][10]},  // B16 Wrench Clave
+        {38, 11, 1.0f, SoundNames[19][11]},  // B12 Toolbox Maraca
+        {38, 12, 1.0006f, SoundNames[19][12]},  // B13 Stripped Crash
+        {40, 13, 0.64506f, SoundNames[20][13]},  // B14 Hubcap Boom
+        {42, 15, 0.6991f, SoundNames[21][15]},  // B15 Crankcase Ratchet
+        {42, 9, 0.93332f, SoundNames[21][9]},  // B16 Workshop Ping
     },
     {  // 19 Ratchet Radio
-        {45, 0, 0.73535f, SoundNames[22][0]},  // B01 Loose Hubcap Kick
-        {40, 4, 1.15414f, SoundNames[20][4]},  // B02 Coil Slam
-        {42, 2, 0.94482f, SoundNames[21][2]},  // B03 Torqued Shutter CH
-        {42, 3, 0.94482f, SoundNames[21][3]},  // B04 Torqued Shutter OH
-        {47, 4, 1.17681f, SoundNames[23][4]},  // B05 Stripped Coil Slam
-        {40, 6, 0.87578f, SoundNames[20][6]},  // B06 Stripped Floor Tom
-        {47, 8, 0.98501f, SoundNames[23][8]},  // B07 Sprung Clutch Kick
-        {36, 1, 0.85312f, SoundNames[18][1]},  // B08 Roller Snap
-        {42, 8, 0.90751f, SoundNames[21][8]},  // B09 Clutch Jack Kick
-        {36, 9, 0.80918f, SoundNames[18][9]},  // B10 Shutter Tap
-        {47, 10, 1.26736f, SoundNames[23][10]},  // B11 Driver Sump China
-        {45, 9, 1.13069f, SoundNames[22][9]},  // B12 Slick Sproing
-        {45, 12, 0.60946f, SoundNames[22][12]},  // B13 Chopped Splash
-        {42, 13, 1.23014f, SoundNames[21][13]},  // B14 Bench Barrel
-        {45, 5, 1.0708f, SoundNames[22][5]},  // B15 Slick Barrel
-        {47, 9, 1.12556f, SoundNames[23][9]},  // B16 Ratchet Tick
+        {45, 0, 0.94411f, SoundNames[22][0]},  // B01 Loose Hubcap Kick
+        {40, 4, 0.91319f, SoundNames[20][4]},  // B02 Coil Slam
+        {42, 2, 0.97992f, SoundNames[21][2]},  // B03 Torqued Shutter CH
+        {42, 3, 0.97992f, SoundNames[21][3]},  // B04 Torqued Shutter OH
+        {47, 4, 0.93512f, SoundNames[23][4]},  // B05 Stripped Coil Slam
+        {40, 6, 1.25022f, SoundNames[20][6]},  // B06 Stripped Floor Tom
+        {47, 8, 0.96004f, SoundNames[23][8]},  // B07 Sprung Clutch Kick
+        {36, 1, 0.95863f, SoundNames[18][1]},  // B08 Roller Snap
+        {42, 8, 0.98123f, SoundNames[21][8]},  // B09 Clutch Jack Kick
+        {36, 9, 0.96171f, SoundNames[18][9]},  // B10 Shutter Tap
+        {47, 10, 1.55027f, SoundNames[23][10]},  // B11 Driver Sump China
+        {36, 15, 1.06091f, SoundNames[18][15]},  // B12 Ratchet Rattle
+        {40, 12, 0.94821f, SoundNames[20][12]},  // B13 Clutch Crash
+        {45, 13, 1.65793f, SoundNames[22][13]},  // B14 Ratchet Drum
+        {42, 14, 0.82691f, SoundNames[21][14]},  // B15 Sump Barrel
+        {40, 10, 0.7065f, SoundNames[20][10]},  // B16 Loose Hood Clank
     },
     {  // 20 Chop Shop
-        {42, 0, 1.68721f, SoundNames[21][0]},  // B01 Loose Muffler Kick
-        {36, 1, 0.80107f, SoundNames[18][1]},  // B02 Roller Snap
-        {45, 2, 0.96768f, SoundNames[22][2]},  // B03 Slick Clutch CH
-        {45, 3, 0.96768f, SoundNames[22][3]},  // B04 Slick Clutch OH
-        {47, 4, 1.01964f, SoundNames[23][4]},  // B05 Stripped Coil Slam
-        {42, 6, 0.84927f, SoundNames[21][6]},  // B06 Tank Drum
-        {47, 6, 1.12065f, SoundNames[23][6]},  // B07 Sunday Tom
-        {38, 7, 1.15529f, SoundNames[19][7]},  // B08 Radiator Rimclick
-        {38, 8, 1.1528f, SoundNames[19][8]},  // B09 Ratchet Kick
-        {42, 15, 0.9676f, SoundNames[21][15]},  // B10 Crankcase Ratchet
-        {47, 10, 0.79519f, SoundNames[23][10]},  // B11 Driver Sump China
-        {38, 11, 0.60081f, SoundNames[19][11]},  // B12 Toolbox Maraca
-        {45, 10, 1.56434f, SoundNames[22][10]},  // B13 Workshop Sproing
-        {36, 13, 1.8392f, SoundNames[18][13]},  // B14 Rolled Floor Tom
-        {45, 8, 0.73222f, SoundNames[22][8]},  // B15 Shutter Kick
-        {45, 15, 1.82859f, SoundNames[22][15]},  // B16 Oil Clank
+        {42, 0, 0.92572f, SoundNames[21][0]},  // B01 Loose Muffler Kick
+        {36, 1, 1.02159f, SoundNames[18][1]},  // B02 Roller Snap
+        {45, 2, 0.94674f, SoundNames[22][2]},  // B03 Slick Clutch CH
+        {45, 3, 0.94674f, SoundNames[22][3]},  // B04 Slick Clutch OH
+        {47, 4, 1.02401f, SoundNames[23][4]},  // B05 Stripped Coil Slam
+        {42, 6, 0.66846f, SoundNames[21][6]},  // B06 Tank Drum
+        {47, 6, 1.07651f, SoundNames[23][6]},  // B07 Sunday Tom
+        {38, 7, 0.91768f, SoundNames[19][7]},  // B08 Radiator Rimclick
+        {38, 8, 1.04096f, SoundNames[19][8]},  // B09 Ratchet Kick
+        {47, 9, 1.20056f, SoundNames[23][9]},  // B10 Ratchet Tick
+        {47, 10, 0.77263f, SoundNames[23][10]},  // B11 Driver Sump China
+        {36, 11, 0.62758f, SoundNames[18][11]},  // B12 Dented Chain Shake
+        {42, 9, 0.83892f, SoundNames[21][9]},  // B13 Workshop Ping
+        {45, 13, 1.05409f, SoundNames[22][13]},  // B14 Ratchet Drum
+        {45, 8, 0.9388f, SoundNames[22][8]},  // B15 Shutter Kick
+        {42, 15, 1.97975f, SoundNames[21][15]},  // B16 Crankcase Ratchet
     },
     {  // 21 Spring Tank
-        {40, 1, 0.9458f, SoundNames[20][1]},  // B01 Spanner Whip
-        {40, 7, 1.21982f, SoundNames[20][7]},  // B02 Chop Click
-        {47, 2, 0.70708f, SoundNames[23][2]},  // B03 Sunday Hood CH
-        {47, 3, 0.70708f, SoundNames[23][3]},  // B04 Sunday Hood OH
-        {45, 7, 1.22986f, SoundNames[22][7]},  // B05 Bench Rimclick
-        {45, 5, 0.80161f, SoundNames[22][5]},  // B06 Slick Barrel
-        {36, 6, 1.61099f, SoundNames[18][6]},  // B07 Workshop Floor Tom
-        {36, 1, 0.75765f, SoundNames[18][1]},  // B08 Roller Snap
-        {38, 4, 0.85636f, SoundNames[19][4]},  // B09 Fender Wrench Clap
-        {45, 10, 0.77996f, SoundNames[22][10]},  // B10 Workshop Sproing
-        {47, 10, 0.76741f, SoundNames[23][10]},  // B11 Driver Sump China
-        {36, 11, 0.76368f, SoundNames[18][11]},  // B12 Dented Chain Shake
-        {40, 12, 0.91975f, SoundNames[20][12]},  // B13 Clutch Crash
-        {100, 13, 1.27172f, SoundNames[50][13]},  // B14 Nitro Gear Drum
-        {38, 14, 1.02431f, SoundNames[19][14]},  // B15 Loose Barrel
-        {38, 9, 1.01314f, SoundNames[19][9]},  // B16 Jacked Blip
+        {40, 1, 0.91969f, SoundNames[20][1]},  // B01 Spanner Whip
+        {40, 7, 1.88922f, SoundNames[20][7]},  // B02 Chop Click
+        {47, 2, 0.95325f, SoundNames[23][2]},  // B03 Sunday Hood CH
+        {47, 3, 0.95325f, SoundNames[23][3]},  // B04 Sunday Hood OH
+        {45, 7, 1.78499f, SoundNames[22][7]},  // B05 Bench Rimclick
+        {45, 5, 1.33828f, SoundNames[22][5]},  // B06 Slick Barrel
+        {36, 6, 1.90872f, SoundNames[18][6]},  // B07 Workshop Floor Tom
+        {36, 1, 0.93954f, SoundNames[18][1]},  // B08 Roller Snap
+        {38, 4, 1.01003f, SoundNames[19][4]},  // B09 Fender Wrench Clap
+        {36, 9, 0.89267f, SoundNames[18][9]},  // B10 Shutter Tap
+        {47, 10, 1.14797f, SoundNames[23][10]},  // B11 Driver Sump China
+        {38, 11, 1.0f, SoundNames[19][11]},  // B12 Toolbox Maraca
+        {47, 12, 1.22516f, SoundNames[23][12]},  // B13 Garage China
+        {106, 14, 1.92874f, SoundNames[53][14]},  // B14 Footpeg Tom
+        {40, 14, 1.98533f, SoundNames[20][14]},  // B15 Chop Bumper Boom
+        {36, 15, 1.43041f, SoundNames[18][15]},  // B16 Ratchet Rattle
     },
     {  // 22 Oil Slick
-        {47, 0, 0.912f, SoundNames[23][0]},  // B01 Toolbox Tire Kick
-        {40, 1, 1.09026f, SoundNames[20][1]},  // B02 Spanner Whip
-        {36, 2, 0.95805f, SoundNames[18][2]},  // B03 Roller Coil CH
-        {36, 3, 0.95805f, SoundNames[18][3]},  // B04 Roller Coil OH
-        {38, 1, 1.02374f, SoundNames[19][1]},  // B05 Crankcase Rimshot
-        {42, 5, 1.24749f, SoundNames[21][5]},  // B06 Tank Barrel
-        {38, 5, 1.33733f, SoundNames[19][5]},  // B07 Ratchet Barrel
-        {42, 7, 0.8131f, SoundNames[21][7]},  // B08 Fender Rim
-        {47, 8, 1.5508f, SoundNames[23][8]},  // B09 Sprung Clutch Kick
-        {42, 9, 1.08311f, SoundNames[21][9]},  // B10 Workshop Ping
-        {47, 10, 0.50832f, SoundNames[23][10]},  // B11 Driver Sump China
-        {38, 9, 0.88442f, SoundNames[19][9]},  // B12 Jacked Blip
-        {36, 12, 1.23414f, SoundNames[18][12]},  // B13 Oil Drum Swell
-        {40, 6, 0.98758f, SoundNames[20][6]},  // B14 Stripped Floor Tom
-        {38, 14, 0.88706f, SoundNames[19][14]},  // B15 Loose Barrel
-        {36, 15, 1.64041f, SoundNames[18][15]},  // B16 Ratchet Rattle
+        {47, 0, 0.99073f, SoundNames[23][0]},  // B01 Toolbox Tire Kick
+        {40, 1, 0.95233f, SoundNames[20][1]},  // B02 Spanner Whip
+        {36, 2, 0.99092f, SoundNames[18][2]},  // B03 Roller Coil CH
+        {36, 3, 0.99092f, SoundNames[18][3]},  // B04 Roller Coil OH
+        {38, 1, 1.01488f, SoundNames[19][1]},  // B05 Crankcase Rimshot
+        {42, 5, 0.74723f, SoundNames[21][5]},  // B06 Tank Barrel
+        {36, 14, 1.00213f, SoundNames[18][14]},  // B07 Jacked Barrel
+        {42, 7, 0.56023f, SoundNames[21][7]},  // B08 Fender Rim
+        {42, 0, 0.74601f, SoundNames[21][0]},  // B09 Loose Muffler Kick
+        {47, 9, 1.08311f, SoundNames[23][9]},  // B10 Ratchet Tick
+        {40, 12, 0.79518f, SoundNames[20][12]},  // B11 Clutch Crash
+        {38, 11, 0.81063f, SoundNames[19][11]},  // B12 Toolbox Maraca
+        {38, 12, 0.83861f, SoundNames[19][12]},  // B13 Stripped Crash
+        {38, 8, 1.10882f, SoundNames[19][8]},  // B14 Ratchet Kick
+        {40, 14, 1.10387f, SoundNames[20][14]},  // B15 Chop Bumper Boom
+        {42, 9, 1.44539f, SoundNames[21][9]},  // B16 Workshop Ping
     },
     {  // 23 Sunday Driver
-        {40, 14, 0.8576f, SoundNames[20][14]},  // B01 Chop Bumper Boom
-        {45, 1, 0.52722f, SoundNames[22][1]},  // B02 Oil Whip
-        {38, 2, 1.49687f, SoundNames[19][2]},  // B03 Radio Workshop CH
-        {38, 3, 1.49687f, SoundNames[19][3]},  // B04 Radio Workshop OH
-        {45, 7, 1.03451f, SoundNames[22][7]},  // B05 Bench Rimclick
-        {42, 8, 0.92132f, SoundNames[21][8]},  // B06 Clutch Jack Kick
-        {36, 13, 1.59924f, SoundNames[18][13]},  // B07 Rolled Floor Tom
-        {36, 7, 0.9979f, SoundNames[18][7]},  // B08 Jack Rimclick
-        {38, 8, 1.01522f, SoundNames[19][8]},  // B09 Ratchet Kick
-        {42, 14, 0.95126f, SoundNames[21][14]},  // B10 Sump Barrel
-        {45, 11, 0.95948f, SoundNames[22][11]},  // B11 Oil Seeds
-        {42, 11, 0.99432f, SoundNames[21][11]},  // B12 Bumper Maraca
-        {36, 9, 0.66074f, SoundNames[18][9]},  // B13 Shutter Tap
-        {40, 8, 0.88065f, SoundNames[20][8]},  // B14 Tailgate Tire Kick
-        {38, 14, 0.97439f, SoundNames[19][14]},  // B15 Loose Barrel
-        {40, 11, 1.57137f, SoundNames[20][11]},  // B16 Radiator Maraca
+        {36, 14, 1.37586f, SoundNames[18][14]},  // B01 Jacked Barrel
+        {40, 1, 0.89646f, SoundNames[20][1]},  // B02 Spanner Whip
+        {38, 2, 1.07054f, SoundNames[19][2]},  // B03 Radio Workshop CH
+        {38, 3, 1.07054f, SoundNames[19][3]},  // B04 Radio Workshop OH
+        {45, 7, 0.98641f, SoundNames[22][7]},  // B05 Bench Rimclick
+        {42, 8, 1.02208f, SoundNames[21][8]},  // B06 Clutch Jack Kick
+        {42, 5, 0.66776f, SoundNames[21][5]},  // B07 Tank Barrel
+        {36, 7, 0.95856f, SoundNames[18][7]},  // B08 Jack Rimclick
+        {38, 8, 1.04163f, SoundNames[19][8]},  // B09 Ratchet Kick
+        {45, 14, 1.20223f, SoundNames[22][14]},  // B10 Rolled Drum
+        {45, 11, 0.88677f, SoundNames[22][11]},  // B11 Oil Seeds
+        {42, 11, 0.71884f, SoundNames[21][11]},  // B12 Bumper Maraca
+        {40, 15, 0.51214f, SoundNames[20][15]},  // B13 Chop Fender Clank
+        {36, 8, 0.93852f, SoundNames[18][8]},  // B14 Fender Kick
+        {40, 14, 1.32711f, SoundNames[20][14]},  // B15 Chop Bumper Boom
+        {40, 11, 1.83477f, SoundNames[20][11]},  // B16 Radiator Maraca
     },
     {  // 24 Gilt Cutlass
-        {56, 1, 0.95831f, SoundNames[28][1]},  // B01 Galleon Shot
-        {59, 4, 0.70336f, SoundNames[29][4]},  // B02 Gilded Claps
-        {50, 2, 1.03309f, SoundNames[26][2]},  // B03 Velvet Anchor CH
-        {50, 3, 1.03309f, SoundNames[26][3]},  // B04 Velvet Anchor OH
-        {56, 4, 0.89392f, SoundNames[28][4]},  // B05 Crown Anchor Clap
-        {49, 5, 1.26549f, SoundNames[25][5]},  // B06 Candelabra Tom
-        {49, 6, 1.1093f, SoundNames[25][6]},  // B07 Diver Rigging Tom
-        {53, 7, 0.72042f, SoundNames[27][7]},  // B08 Ballroom Rimclick
-        {53, 4, 0.95602f, SoundNames[27][4]},  // B09 Bosun Handclap
-        {56, 10, 1.30901f, SoundNames[28][10]},  // B10 Brocade Ring
-        {50, 9, 0.90433f, SoundNames[26][9]},  // B11 Rigging Clink
-        {49, 11, 0.96518f, SoundNames[25][11]},  // B12 Doubloon Maraca
-        {53, 12, 0.89608f, SoundNames[27][12]},  // B13 Sunken Splash
-        {59, 13, 0.64166f, SoundNames[29][13]},  // B14 Minuet Drum
-        {50, 14, 0.74915f, SoundNames[26][14]},  // B15 Jewel Boom
-        {59, 15, 1.54288f, SoundNames[29][15]},  // B16 Monocle Chime
+        {56, 1, 1.07091f, SoundNames[28][1]},  // B01 Galleon Shot
+        {59, 4, 0.80486f, SoundNames[29][4]},  // B02 Gilded Claps
+        {50, 2, 1.08493f, SoundNames[26][2]},  // B03 Velvet Anchor CH
+        {50, 3, 1.08493f, SoundNames[26][3]},  // B04 Velvet Anchor OH
+        {56, 4, 0.81327f, SoundNames[28][4]},  // B05 Crown Anchor Clap
+        {49, 5, 0.94903f, SoundNames[25][5]},  // B06 Candelabra Tom
+        {49, 6, 0.83194f, SoundNames[25][6]},  // B07 Diver Rigging Tom
+        {53, 7, 0.61513f, SoundNames[27][7]},  // B08 Ballroom Rimclick
+        {53, 4, 1.00481f, SoundNames[27][4]},  // B09 Bosun Handclap
+        {56, 10, 1.20081f, SoundNames[28][10]},  // B10 Brocade Ring
+        {53, 9, 0.75178f, SoundNames[27][9]},  // B11 Powder Keg Ping
+        {49, 11, 0.73793f, SoundNames[25][11]},  // B12 Doubloon Maraca
+        {50, 12, 0.70188f, SoundNames[26][12]},  // B13 Bosun Ride
+        {59, 13, 0.6219f, SoundNames[29][13]},  // B14 Minuet Drum
+        {50, 14, 0.82661f, SoundNames[26][14]},  // B15 Jewel Boom
+        {59, 15, 1.41538f, SoundNames[29][15]},  // B16 Monocle Chime
     },
     {  // 25 Pearl Diver
-        {50, 6, 1.13599f, SoundNames[26][6]},  // B01 Mast Tom
-        {59, 1, 1.02944f, SoundNames[29][1]},  // B02 Regatta Snare
-        {53, 2, 0.88034f, SoundNames[27][2]},  // B03 Sunken Tiara CH
-        {53, 3, 0.88034f, SoundNames[27][3]},  // B04 Sunken Tiara OH
-        {59, 7, 0.93028f, SoundNames[29][7]},  // B05 Gilt Corsair Rim
-        {50, 5, 0.87012f, SoundNames[26][5]},  // B06 Silken Rack Tom
-        {56, 0, 0.5993f, SoundNames[28][0]},  // B07 Crown Plank Kick
-        {48, 7, 1.37777f, SoundNames[24][7]},  // B08 Cutlass Click
-        {53, 8, 0.81641f, SoundNames[27][8]},  // B09 Royal Sabre Kick
-        {50, 9, 0.99969f, SoundNames[26][9]},  // B10 Rigging Clink
-        {59, 9, 1.22576f, SoundNames[29][9]},  // B11 Mast Tick
-        {56, 11, 1.23731f, SoundNames[28][11]},  // B12 Velvet Shaker
-        {48, 11, 1.03608f, SoundNames[24][11]},  // B13 Sunken Shaker
-        {56, 10, 1.54122f, SoundNames[28][10]},  // B14 Brocade Ring
-        {59, 14, 0.82708f, SoundNames[29][14]},  // B15 Silken Rigging Tom
-        {48, 10, 1.52661f, SoundNames[24][10]},  // B16 Bosun Clink
+        {50, 6, 1.60399f, SoundNames[26][6]},  // B01 Mast Tom
+        {59, 1, 0.7292f, SoundNames[29][1]},  // B02 Regatta Snare
+        {53, 2, 0.90806f, SoundNames[27][2]},  // B03 Sunken Tiara CH
+        {53, 3, 0.90806f, SoundNames[27][3]},  // B04 Sunken Tiara OH
+        {59, 7, 1.17489f, SoundNames[29][7]},  // B05 Gilt Corsair Rim
+        {50, 5, 1.25387f, SoundNames[26][5]},  // B06 Silken Rack Tom
+        {48, 0, 0.71435f, SoundNames[24][0]},  // B07 Silken Jewel Kick
+        {48, 7, 1.80048f, SoundNames[24][7]},  // B08 Cutlass Click
+        {56, 8, 1.34765f, SoundNames[28][8]},  // B09 Jewel Minuet Kick
+        {48, 9, 1.05514f, SoundNames[24][9]},  // B10 Pearl Ring
+        {59, 9, 1.49937f, SoundNames[29][9]},  // B11 Mast Tick
+        {53, 11, 1.0413f, SoundNames[27][11]},  // B12 Jewel Shaker
+        {50, 11, 1.42886f, SoundNames[26][11]},  // B13 Chandelier Shaker
+        {56, 10, 1.88525f, SoundNames[28][10]},  // B14 Brocade Ring
+        {59, 14, 0.98011f, SoundNames[29][14]},  // B15 Silken Rigging Tom
+        {53, 10, 1.42991f, SoundNames[27][10]},  // B16 Sunken Ring
     },
     {  // 26 Velvet Mutiny
-        {49, 0, 1.55423f, SoundNames[25][0]},  // B01 Pearl Brocade Kick
-        {59, 1, 0.56968f, SoundNames[29][1]},  // B02 Regatta Snare
-        {56, 2, 1.09667f, SoundNames[28][2]},  // B03 Sunken Rigging CH
-        {56, 3, 1.09667f, SoundNames[28][3]},  // B04 Sunken Rigging OH
-        {53, 7, 0.85395f, SoundNames[27][7]},  // B05 Ballroom Rimclick
-        {48, 13, 1.08167f, SoundNames[24][13]},  // B06 Cutlass Floor Tom
-        {48, 6, 0.79356f, SoundNames[24][6]},  // B07 Ballroom Tom
-        {59, 7, 0.80036f, SoundNames[29][7]},  // B08 Gilt Corsair Rim
-        {59, 0, 0.71811f, SoundNames[29][0]},  // B09 Galleon Kick
-        {53, 6, 0.95109f, SoundNames[27][6]},  // B10 Gilt Floor Tom
-        {53, 10, 0.96605f, SoundNames[27][10]},  // B11 Sunken Ring
-        {48, 11, 1.02338f, SoundNames[24][11]},  // B12 Sunken Shaker
-        {49, 12, 0.95965f, SoundNames[25][12]},  // B13 Ballroom Crash
-        {59, 13, 0.74669f, SoundNames[29][13]},  // B14 Minuet Drum
-        {49, 6, 1.30949f, SoundNames[25][6]},  // B15 Diver Rigging Tom
-        {49, 11, 0.77609f, SoundNames[25][11]},  // B16 Doubloon Maraca
+        {49, 0, 1.46156f, SoundNames[25][0]},  // B01 Pearl Brocade Kick
+        {59, 1, 0.62207f, SoundNames[29][1]},  // B02 Regatta Snare
+        {56, 2, 0.93091f, SoundNames[28][2]},  // B03 Sunken Rigging CH
+        {56, 3, 0.93091f, SoundNames[28][3]},  // B04 Sunken Rigging OH
+        {53, 7, 0.69101f, SoundNames[27][7]},  // B05 Ballroom Rimclick
+        {48, 13, 0.97254f, SoundNames[24][13]},  // B06 Cutlass Floor Tom
+        {48, 6, 0.74939f, SoundNames[24][6]},  // B07 Ballroom Tom
+        {59, 7, 0.73304f, SoundNames[29][7]},  // B08 Gilt Corsair Rim
+        {59, 0, 0.73972f, SoundNames[29][0]},  // B09 Galleon Kick
+        {53, 6, 0.78958f, SoundNames[27][6]},  // B10 Gilt Floor Tom
+        {53, 10, 0.83661f, SoundNames[27][10]},  // B11 Sunken Ring
+        {48, 11, 0.9484f, SoundNames[24][11]},  // B12 Sunken Shaker
+        {49, 12, 1.28517f, SoundNames[25][12]},  // B13 Ballroom Crash
+        {59, 13, 0.65207f, SoundNames[29][13]},  // B14 Minuet Drum
+        {49, 6, 0.89001f, SoundNames[25][6]},  // B15 Diver Rigging Tom
+        {49, 11, 0.69239f, SoundNames[25][11]},  // B16 Doubloon Maraca
     },
     {  // 27 Sunken Ballroom
-        {48, 0, 0.69065f, SoundNames[24][0]},  // B01 Silken Jewel Kick
-        {56, 4, 0.93504f, SoundNames[28][4]},  // B02 Crown Anchor Clap
-        {59, 2, 1.18004f, SoundNames[29][2]},  // B03 Regatta Cutlass CH
-        {59, 3, 1.18004f, SoundNames[29][3]},  // B04 Regatta Cutlass OH
-        {48, 4, 1.046f, SoundNames[24][4]},  // B05 Gilt Slap
-        {49, 0, 1.40523f, SoundNames[25][0]},  // B06 Pearl Brocade Kick
-        {56, 8, 1.25408f, SoundNames[28][8]},  // B07 Jewel Minuet Kick
-        {49, 7, 1.00748f, SoundNames[25][7]},  // B08 Powder Keg Edge
-        {50, 8, 0.9262f, SoundNames[26][8]},  // B09 Sabre Monocle Kick
-        {50, 9, 1.10344f, SoundNames[26][9]},  // B10 Rigging Clink
-        {48, 10, 1.30594f, SoundNames[24][10]},  // B11 Bosun Clink
-        {48, 11, 1.21429f, SoundNames[24][11]},  // B12 Sunken Shaker
-        {56, 12, 1.00572f, SoundNames[28][12]},  // B13 Crown China
-        {49, 14, 1.22968f, SoundNames[25][14]},  // B14 Mast Drum
-        {59, 14, 0.9052f, SoundNames[29][14]},  // B15 Silken Rigging Tom
-        {49, 11, 1.17201f, SoundNames[25][11]},  // B16 Doubloon Maraca
+        {48, 0, 0.85823f, SoundNames[24][0]},  // B01 Silken Jewel Kick
+        {56, 4, 0.80937f, SoundNames[28][4]},  // B02 Crown Anchor Clap
+        {59, 2, 0.97892f, SoundNames[29][2]},  // B03 Regatta Cutlass CH
+        {59, 3, 0.97892f, SoundNames[29][3]},  // B04 Regatta Cutlass OH
+        {48, 4, 0.99521f, SoundNames[24][4]},  // B05 Gilt Slap
+        {49, 0, 1.2014f, SoundNames[25][0]},  // B06 Pearl Brocade Kick
+        {56, 8, 1.15975f, SoundNames[28][8]},  // B07 Jewel Minuet Kick
+        {49, 7, 0.90291f, SoundNames[25][7]},  // B08 Powder Keg Edge
+        {50, 8, 1.12544f, SoundNames[26][8]},  // B09 Sabre Monocle Kick
+        {50, 9, 1.27417f, SoundNames[26][9]},  // B10 Rigging Clink
+        {48, 10, 1.42366f, SoundNames[24][10]},  // B11 Bosun Clink
+        {48, 11, 1.30139f, SoundNames[24][11]},  // B12 Sunken Shaker
+        {56, 12, 0.73224f, SoundNames[28][12]},  // B13 Crown China
+        {49, 14, 0.99508f, SoundNames[25][14]},  // B14 Mast Drum
+        {59, 14, 0.9078f, SoundNames[29][14]},  // B15 Silken Rigging Tom
+        {50, 11, 1.37219f, SoundNames[26][11]},  // B16 Chandelier Shaker
     },
     {  // 28 Crown Jewels
-        {50, 14, 0.70209f, SoundNames[26][14]},  // B01 Jewel Boom
-        {59, 7, 0.69855f, SoundNames[29][7]},  // B02 Gilt Corsair Rim
-        {48, 2, 0.88265f, SoundNames[24][2]},  // B03 Gilt Regatta CH
-        {48, 3, 0.88265f, SoundNames[24][3]},  // B04 Gilt Regatta OH
-        {49, 4, 0.8862f, SoundNames[25][4]},  // B05 Gilt Plank Clap
-        {59, 6, 0.53869f, SoundNames[29][6]},  // B06 Pearl High Tom
-        {50, 9, 0.56493f, SoundNames[26][9]},  // B07 Rigging Clink
-        {49, 7, 0.7509f, SoundNames[25][7]},  // B08 Powder Keg Edge
-        {53, 8, 0.7974f, SoundNames[27][8]},  // B09 Royal Sabre Kick
-        {50, 11, 1.35875f, SoundNames[26][11]},  // B10 Chandelier Shaker
-        {49, 11, 0.8082f, SoundNames[25][11]},  // B11 Doubloon Maraca
-        {48, 12, 1.10962f, SoundNames[24][12]},  // B12 Gilt Splash
-        {59, 15, 1.21301f, SoundNames[29][15]},  // B13 Monocle Chime
-        {53, 13, 0.81912f, SoundNames[27][13]},  // B14 Pearled Tom
-        {48, 6, 0.82879f, SoundNames[24][6]},  // B15 Ballroom Tom
-        {50, 7, 0.8728f, SoundNames[26][7]},  // B16 Velvet Rimclick
+        {50, 14, 0.84449f, SoundNames[26][14]},  // B01 Jewel Boom
+        {59, 7, 0.72519f, SoundNames[29][7]},  // B02 Gilt Corsair Rim
+        {48, 2, 0.99012f, SoundNames[24][2]},  // B03 Gilt Regatta CH
+        {48, 3, 0.99012f, SoundNames[24][3]},  // B04 Gilt Regatta OH
+        {49, 4, 0.99291f, SoundNames[25][4]},  // B05 Gilt Plank Clap
+        {59, 6, 0.68984f, SoundNames[29][6]},  // B06 Pearl High Tom
+        {50, 9, 0.77937f, SoundNames[26][9]},  // B07 Rigging Clink
+        {49, 7, 0.61725f, SoundNames[25][7]},  // B08 Powder Keg Edge
+        {53, 8, 0.86226f, SoundNames[27][8]},  // B09 Royal Sabre Kick
+        {53, 11, 1.3644f, SoundNames[27][11]},  // B10 Jewel Shaker
+        {49, 11, 0.64781f, SoundNames[25][11]},  // B11 Doubloon Maraca
+        {50, 12, 1.04149f, SoundNames[26][12]},  // B12 Bosun Ride
+        {53, 9, 0.61167f, SoundNames[27][9]},  // B13 Powder Keg Ping
+        {59, 13, 0.76261f, SoundNames[29][13]},  // B14 Minuet Drum
+        {48, 6, 0.90343f, SoundNames[24][6]},  // B15 Ballroom Tom
+        {50, 7, 0.9893f, SoundNames[26][7]},  // B16 Velvet Rimclick
     },
     {  // 29 Last Regatta
-        {56, 0, 1.14326f, SoundNames[28][0]},  // B01 Crown Plank Kick
-        {50, 7, 1.24944f, SoundNames[26][7]},  // B02 Velvet Rimclick
-        {49, 2, 0.96261f, SoundNames[25][2]},  // B03 Diver Anchor CH
-        {49, 3, 0.96261f, SoundNames[25][3]},  // B04 Diver Anchor OH
-        {53, 4, 1.35922f, SoundNames[27][4]},  // B05 Bosun Handclap
-        {50, 9, 1.21351f, SoundNames[26][9]},  // B06 Rigging Clink
+        {56, 0, 0.91857f, SoundNames[28][0]},  // B01 Crown Plank Kick
+        {50, 7, 1.36419f, SoundNames[26][7]},  // B02 Velvet Rimclick
+        {49, 2, 1.12496f, SoundNames[25][2]},  // B03 Diver Anchor CH
+        {49, 3, 1.12496f, SoundNames[25][3]},  // B04 Diver Anchor OH
+        {53, 4, 1.24844f, SoundNames[27][4]},  // B05 Bosun Handclap
+        {50, 9, 1.40126f, SoundNames[26][9]},  // B06 Rigging Clink
         {53, 10, 0.62109f, SoundNames[27][10]},  // B07 Sunken Ring
-        {48, 7, 1.48103f, SoundNames[24][7]},  // B08 Cutlass Click
-        {48, 0, 0.55129f, SoundNames[24][0]},  // B09 Silken Jewel Kick
-        {49, 9, 1.21388f, SoundNames[25][9]},  // B10 Pearl Chime
-        {53, 11, 0.62199f, SoundNames[27][11]},  // B11 Jewel Shaker
-        {56, 11, 0.90198f, SoundNames[28][11]},  // B12 Velvet Shaker
-        {50, 12, 1.64488f, SoundNames[26][12]},  // B13 Bosun Ride
-        {50, 13, 1.33924f, SoundNames[26][13]},  // B14 Stately Drum
+        {48, 7, 1.53247f, SoundNames[24][7]},  // B08 Cutlass Click
+        {48, 0, 0.61244f, SoundNames[24][0]},  // B09 Silken Jewel Kick
+        {49, 9, 0.99237f, SoundNames[25][9]},  // B10 Pearl Chime
+        {56, 9, 1.79795f, SoundNames[28][9]},  // B11 Mast Tube
+        {49, 11, 0.60277f, SoundNames[25][11]},  // B12 Doubloon Maraca
+        {53, 15, 1.85558f, SoundNames[27][15]},  // B13 Ballroom Ride
+        {50, 13, 1.53357f, SoundNames[26][13]},  // B14 Stately Drum
         {53, 9, 1.09974f, SoundNames[27][9]},  // B15 Powder Keg Ping
-        {48, 11, 0.75528f, SoundNames[24][11]},  // B16 Sunken Shaker
+        {48, 11, 0.81684f, SoundNames[24][11]},  // B16 Sunken Shaker
     },
     {  // 30 Executive Access
-        {62, 8, 1.51186f, SoundNames[31][8]},  // B01 Asset Kick
-        {69, 1, 1.02812f, SoundNames[34][1]},  // B02 Cubicle Snare
-        {65, 2, 0.6038f, SoundNames[32][2]},  // B03 Filed Pipeline CH
-        {65, 3, 0.6038f, SoundNames[32][3]},  // B04 Filed Pipeline OH
-        {69, 4, 1.39002f, SoundNames[34][4]},  // B05 Audit Clap
-        {66, 5, 1.04637f, SoundNames[33][5]},  // B06 Escalator Drum
-        {62, 10, 1.51488f, SoundNames[31][10]},  // B07 Invoice Punch
-        {66, 7, 1.0f, SoundNames[33][7]},  // B08 Ticker Rimclick
-        {71, 6, 0.81971f, SoundNames[35][6]},  // B09 Hostile Drum
-        {69, 14, 0.72703f, SoundNames[34][14]},  // B10 Ledger Floor
-        {62, 15, 0.66606f, SoundNames[31][15]},  // B11 Ticker Chime
-        {66, 11, 0.73967f, SoundNames[33][11]},  // B12 Lanyard Seeds
-        {71, 12, 1.10712f, SoundNames[35][12]},  // B13 Audit Swell
-        {71, 8, 0.79871f, SoundNames[35][8]},  // B14 Keycard Kick
-        {65, 14, 0.84008f, SoundNames[32][14]},  // B15 Dividend Memo Boom
-        {66, 9, 0.7746f, SoundNames[33][9]},  // B16 Asset Clave
+        {62, 8, 1.02504f, SoundNames[31][8]},  // B01 Asset Kick
+        {71, 1, 0.7215f, SoundNames[35][1]},  // B02 Takeover Snap
+        {65, 2, 0.89301f, SoundNames[32][2]},  // B03 Filed Pipeline CH
+        {65, 3, 0.89301f, SoundNames[32][3]},  // B04 Filed Pipeline OH
+        {69, 4, 1.02244f, SoundNames[34][4]},  // B05 Audit Clap
+        {66, 5, 1.43972f, SoundNames[33][5]},  // B06 Escalator Drum
+        {69, 15, 0.59911f, SoundNames[34][15]},  // B07 Timecard Clack
+        {69, 7, 1.08292f, SoundNames[34][7]},  // B08 Closing Bell Clack
+        {65, 6, 0.8949f, SoundNames[32][6]},  // B09 Paper Boom
+        {62, 6, 1.13423f, SoundNames[31][6]},  // B10 Quarterly Drum
+        {62, 15, 0.91406f, SoundNames[31][15]},  // B11 Ticker Chime
+        {71, 11, 1.2068f, SoundNames[35][11]},  // B12 Hostile Maraca
+        {71, 12, 1.46344f, SoundNames[35][12]},  // B13 Audit Swell
+        {66, 0, 0.82707f, SoundNames[33][0]},  // B14 Liquid Merger Kick
+        {71, 14, 1.31329f, SoundNames[35][14]},  // B15 Stapler Low Tom
+        {66, 10, 1.15029f, SoundNames[33][10]},  // B16 Keycard Stamp
     },
     {  // 31 Proxy Vote
-        {65, 0, 0.98586f, SoundNames[32][0]},  // B01 Lanyard Proxy Kick
-        {71, 1, 1.52497f, SoundNames[35][1]},  // B02 Takeover Snap
-        {66, 2, 1.53133f, SoundNames[33][2]},  // B03 Asset Quota CH
-        {66, 3, 1.53133f, SoundNames[33][3]},  // B04 Asset Quota OH
-        {65, 4, 0.95844f, SoundNames[32][4]},  // B05 Merger Handclap
-        {60, 5, 1.12892f, SoundNames[30][5]},  // B06 Conveyor Drum
-        {60, 8, 0.95927f, SoundNames[30][8]},  // B07 Audit Kick
-        {71, 7, 1.36481f, SoundNames[35][7]},  // B08 Shredder Rim
-        {69, 4, 1.37399f, SoundNames[34][4]},  // B09 Audit Clap
-        {65, 9, 0.92281f, SoundNames[32][9]},  // B10 Stapler Asset Hit
-        {60, 10, 0.66012f, SoundNames[30][10]},  // B11 Minutes Clack
-        {66, 11, 1.30757f, SoundNames[33][11]},  // B12 Lanyard Seeds
-        {69, 12, 1.29257f, SoundNames[34][12]},  // B13 Closing Bell Crash
-        {60, 13, 1.54852f, SoundNames[30][13]},  // B14 Ticker Tom
-        {69, 14, 0.89761f, SoundNames[34][14]},  // B15 Ledger Floor
-        {65, 15, 1.84619f, SoundNames[32][15]},  // B16 Audit Ping
+        {65, 0, 1.01841f, SoundNames[32][0]},  // B01 Lanyard Proxy Kick
+        {65, 1, 1.49634f, SoundNames[32][1]},  // B02 Boardroom Snare
+        {66, 2, 1.04329f, SoundNames[33][2]},  // B03 Asset Quota CH
+        {66, 3, 1.04329f, SoundNames[33][3]},  // B04 Asset Quota OH
+        {71, 4, 1.46633f, SoundNames[35][4]},  // B05 Liquid Clap
+        {60, 5, 0.82099f, SoundNames[30][5]},  // B06 Conveyor Drum
+        {60, 8, 0.85648f, SoundNames[30][8]},  // B07 Audit Kick
+        {71, 7, 0.93196f, SoundNames[35][7]},  // B08 Shredder Rim
+        {69, 4, 1.06026f, SoundNames[34][4]},  // B09 Audit Clap
+        {65, 9, 0.82252f, SoundNames[32][9]},  // B10 Stapler Asset Hit
+        {66, 10, 1.08392f, SoundNames[33][10]},  // B11 Keycard Stamp
+        {60, 11, 1.30925f, SoundNames[30][11]},  // B12 Boardroom Shuffle
+        {69, 12, 0.77733f, SoundNames[34][12]},  // B13 Closing Bell Crash
+        {60, 13, 1.03578f, SoundNames[30][13]},  // B14 Ticker Tom
+        {69, 14, 0.99804f, SoundNames[34][14]},  // B15 Ledger Floor
+        {65, 15, 1.64553f, SoundNames[32][15]},  // B16 Audit Ping
     },
     {  // 32 White Paper
-        {62, 15, 0.54166f, SoundNames[31][15]},  // B01 Ticker Chime
-        {66, 1, 1.05035f, SoundNames[33][1]},  // B02 Liquid Punch
-        {69, 2, 1.23399f, SoundNames[34][2]},  // B03 Proxy Merger CH
-        {69, 3, 1.23399f, SoundNames[34][3]},  // B04 Proxy Merger OH
-        {62, 4, 1.04336f, SoundNames[31][4]},  // B05 Proxy Handclap
-        {60, 8, 1.25027f, SoundNames[30][8]},  // B06 Audit Kick
-        {66, 8, 0.63746f, SoundNames[33][8]},  // B07 Shredder Kick
-        {71, 1, 0.51736f, SoundNames[35][1]},  // B08 Takeover Snap
-        {71, 0, 1.68398f, SoundNames[35][0]},  // B09 Quota Asset Kick
-        {71, 9, 1.25224f, SoundNames[35][9]},  // B10 Escalator Ding
-        {62, 9, 1.28175f, SoundNames[31][9]},  // B11 Cubicle Ping
-        {60, 11, 1.58582f, SoundNames[30][11]},  // B12 Boardroom Shuffle
-        {66, 15, 1.52857f, SoundNames[33][15]},  // B13 Audit Cymbal
-        {66, 13, 0.99766f, SoundNames[33][13]},  // B14 Outsourced Tom
-        {69, 13, 1.03157f, SoundNames[34][13]},  // B15 Liquid Barrel
-        {69, 9, 0.68323f, SoundNames[34][9]},  // B16 Closing Bell Ding
+        {71, 9, 1.40494f, SoundNames[35][9]},  // B01 Escalator Ding
+        {62, 1, 0.6683f, SoundNames[31][1]},  // B02 Audited Rimshot
+        {69, 2, 0.97337f, SoundNames[34][2]},  // B03 Proxy Merger CH
+        {69, 3, 0.97337f, SoundNames[34][3]},  // B04 Proxy Merger OH
+        {62, 4, 0.91071f, SoundNames[31][4]},  // B05 Proxy Handclap
+        {60, 8, 0.62658f, SoundNames[30][8]},  // B06 Audit Kick
+        {66, 8, 0.68831f, SoundNames[33][8]},  // B07 Shredder Kick
+        {66, 1, 0.88772f, SoundNames[33][1]},  // B08 Liquid Punch
+        {71, 0, 0.76457f, SoundNames[35][0]},  // B09 Quota Asset Kick
+        {69, 9, 1.20923f, SoundNames[34][9]},  // B10 Closing Bell Ding
+        {62, 9, 1.43803f, SoundNames[31][9]},  // B11 Cubicle Ping
+        {60, 11, 1.30925f, SoundNames[30][11]},  // B12 Boardroom Shuffle
+        {66, 15, 1.47103f, SoundNames[33][15]},  // B13 Audit Cymbal
+        {66, 13, 1.11986f, SoundNames[33][13]},  // B14 Outsourced Tom
+        {69, 13, 1.26893f, SoundNames[34][13]},  // B15 Liquid Barrel
+        {62, 10, 1.38216f, SoundNames[31][10]},  // B16 Invoice Punch
     },
     {  // 33 Liquid Assets
-        {60, 4, 0.95969f, SoundNames[30][4]},  // B01 Keycard Handclap
-        {65, 1, 0.95207f, SoundNames[32][1]},  // B02 Boardroom Snare
-        {71, 2, 1.12619f, SoundNames[35][2]},  // B03 Proxy Elevator CH
-        {71, 3, 1.12619f, SoundNames[35][3]},  // B04 Proxy Elevator OH
-        {65, 4, 0.93054f, SoundNames[32][4]},  // B05 Merger Handclap
-        {62, 5, 0.84655f, SoundNames[31][5]},  // B06 Proxy Lanyard Drum
-        {69, 6, 0.7519f, SoundNames[34][6]},  // B07 Conveyor Boom
-        {65, 7, 0.57769f, SoundNames[32][7]},  // B08 White Paper Edge
-        {69, 8, 1.19983f, SoundNames[34][8]},  // B09 Boardroom Kick
-        {71, 7, 0.75989f, SoundNames[35][7]},  // B10 Shredder Rim
-        {69, 9, 0.51166f, SoundNames[34][9]},  // B11 Closing Bell Ding
-        {62, 12, 0.66181f, SoundNames[31][12]},  // B12 Timecard Ride
-        {60, 12, 0.85165f, SoundNames[30][12]},  // B13 Escalator Ride
-        {65, 13, 1.00235f, SoundNames[32][13]},  // B14 Outsourced Drum
-        {60, 14, 1.22688f, SoundNames[30][14]},  // B15 Stamped Tom
-        {65, 12, 0.6542f, SoundNames[32][12]},  // B16 Timecard Cymbal
+        {60, 4, 0.95688f, SoundNames[30][4]},  // B01 Keycard Handclap
+        {69, 1, 0.92463f, SoundNames[34][1]},  // B02 Cubicle Snare
+        {71, 2, 1.22986f, SoundNames[35][2]},  // B03 Proxy Elevator CH
+        {71, 3, 1.22986f, SoundNames[35][3]},  // B04 Proxy Elevator OH
+        {65, 4, 1.01322f, SoundNames[32][4]},  // B05 Merger Handclap
+        {62, 5, 0.84603f, SoundNames[31][5]},  // B06 Proxy Lanyard Drum
+        {69, 6, 0.82785f, SoundNames[34][6]},  // B07 Conveyor Boom
+        {65, 7, 0.58263f, SoundNames[32][7]},  // B08 White Paper Edge
+        {60, 8, 0.91032f, SoundNames[30][8]},  // B09 Audit Kick
+        {71, 7, 0.58827f, SoundNames[35][7]},  // B10 Shredder Rim
+        {60, 15, 0.86935f, SoundNames[30][15]},  // B11 Elevator Tick
+        {62, 12, 0.96652f, SoundNames[31][12]},  // B12 Timecard Ride
+        {69, 12, 0.75131f, SoundNames[34][12]},  // B13 Closing Bell Crash
+        {65, 13, 0.89297f, SoundNames[32][13]},  // B14 Outsourced Drum
+        {69, 14, 0.96271f, SoundNames[34][14]},  // B15 Ledger Floor
+        {65, 12, 0.6798f, SoundNames[32][12]},  // B16 Timecard Cymbal
     },
     {  // 34 Closing Bell
-        {62, 6, 0.95767f, SoundNames[31][6]},  // B01 Quarterly Drum
-        {66, 1, 0.90198f, SoundNames[33][1]},  // B02 Liquid Punch
-        {60, 2, 1.34214f, SoundNames[30][2]},  // B03 Invoice Memo CH
-        {60, 3, 1.34214f, SoundNames[30][3]},  // B04 Invoice Memo OH
-        {62, 4, 0.72781f, SoundNames[31][4]},  // B05 Proxy Handclap
-        {65, 10, 0.92751f, SoundNames[32][10]},  // B06 White Paper Block
-        {66, 9, 1.80625f, SoundNames[33][9]},  // B07 Asset Clave
-        {71, 7, 0.98206f, SoundNames[35][7]},  // B08 Shredder Rim
-        {62, 8, 1.70408f, SoundNames[31][8]},  // B09 Asset Kick
-        {60, 9, 1.02802f, SoundNames[30][9]},  // B10 Executive Stamp
-        {71, 10, 1.39355f, SoundNames[35][10]},  // B11 Takeover Punch
-        {66, 12, 1.169f, SoundNames[33][12]},  // B12 Boardroom Cymbal
-        {65, 11, 1.11474f, SoundNames[32][11]},  // B13 Quarterly Shake
-        {60, 13, 1.34412f, SoundNames[30][13]},  // B14 Ticker Tom
-        {71, 14, 1.34982f, SoundNames[35][14]},  // B15 Stapler Low Tom
-        {71, 15, 1.32564f, SoundNames[35][15]},  // B16 Pipeline Stamp
+        {62, 6, 0.87132f, SoundNames[31][6]},  // B01 Quarterly Drum
+        {71, 1, 0.81586f, SoundNames[35][1]},  // B02 Takeover Snap
+        {60, 2, 1.15044f, SoundNames[30][2]},  // B03 Invoice Memo CH
+        {60, 3, 1.15044f, SoundNames[30][3]},  // B04 Invoice Memo OH
+        {62, 4, 0.94316f, SoundNames[31][4]},  // B05 Proxy Handclap
+        {65, 10, 0.75837f, SoundNames[32][10]},  // B06 White Paper Block
+        {66, 10, 1.94461f, SoundNames[33][10]},  // B07 Keycard Stamp
+        {60, 7, 0.92343f, SoundNames[30][7]},  // B08 Stapler Click
+        {71, 0, 0.95139f, SoundNames[35][0]},  // B09 Quota Asset Kick
+        {62, 15, 0.72722f, SoundNames[31][15]},  // B10 Ticker Chime
+        {62, 10, 1.79404f, SoundNames[31][10]},  // B11 Invoice Punch
+        {66, 12, 1.33101f, SoundNames[33][12]},  // B12 Boardroom Cymbal
+        {65, 11, 1.0f, SoundNames[32][11]},  // B13 Quarterly Shake
+        {66, 13, 0.81709f, SoundNames[33][13]},  // B14 Outsourced Tom
+        {71, 14, 1.21962f, SoundNames[35][14]},  // B15 Stapler Low Tom
+        {71, 15, 1.21606f, SoundNames[35][15]},  // B16 Pipeline Stamp
     },
     {  // 35 Hostile Takeover
-        {60, 8, 0.74245f, SoundNames[30][8]},  // B01 Audit Kick
-        {65, 4, 0.65175f, SoundNames[32][4]},  // B02 Merger Handclap
-        {62, 2, 0.57985f, SoundNames[31][2]},  // B03 Proxy Keycard CH
-        {62, 3, 0.57985f, SoundNames[31][3]},  // B04 Proxy Keycard OH
-        {66, 4, 0.7004f, SoundNames[33][4]},  // B05 Stock Smack
-        {65, 5, 0.73072f, SoundNames[32][5]},  // B06 Elevator Tom
-        {60, 5, 1.17891f, SoundNames[30][5]},  // B07 Conveyor Drum
-        {69, 7, 1.01827f, SoundNames[34][7]},  // B08 Closing Bell Clack
+        {66, 8, 0.90026f, SoundNames[33][8]},  // B01 Shredder Kick
+        {65, 4, 0.74884f, SoundNames[32][4]},  // B02 Merger Handclap
+        {62, 2, 0.77936f, SoundNames[31][2]},  // B03 Proxy Keycard CH
+        {62, 3, 0.77936f, SoundNames[31][3]},  // B04 Proxy Keycard OH
+        {66, 4, 0.73907f, SoundNames[33][4]},  // B05 Stock Smack
+        {65, 5, 0.6472f, SoundNames[32][5]},  // B06 Elevator Tom
+        {60, 5, 0.74994f, SoundNames[30][5]},  // B07 Conveyor Drum
+        {69, 7, 1.63339f, SoundNames[34][7]},  // B08 Closing Bell Clack
         {62, 10, 1.40341f, SoundNames[31][10]},  // B09 Invoice Punch
-        {65, 9, 0.79857f, SoundNames[32][9]},  // B10 Stapler Asset Hit
-        {60, 15, 1.81496f, SoundNames[30][15]},  // B11 Elevator Tick
-        {66, 11, 0.8066f, SoundNames[33][11]},  // B12 Lanyard Seeds
-        {66, 12, 1.06058f, SoundNames[33][12]},  // B13 Boardroom Cymbal
-        {69, 6, 0.89937f, SoundNames[34][6]},  // B14 Conveyor Boom
-        {66, 14, 0.83056f, SoundNames[33][14]},  // B15 Liquid Drum
+        {65, 9, 0.71178f, SoundNames[32][9]},  // B10 Stapler Asset Hit
+        {60, 15, 1.32244f, SoundNames[30][15]},  // B11 Elevator Tick
+        {60, 11, 0.82864f, SoundNames[30][11]},  // B12 Boardroom Shuffle
+        {66, 12, 0.9131f, SoundNames[33][12]},  // B13 Boardroom Cymbal
+        {69, 6, 1.24443f, SoundNames[34][6]},  // B14 Conveyor Boom
+        {66, 14, 0.85168f, SoundNames[33][14]},  // B15 Liquid Drum
         {62, 9, 0.88544f, SoundNames[31][9]},  // B16 Cubicle Ping
     },
     {  // 36 Glass Vespers
-        {80, 15, 0.9806f, SoundNames[40][15]},  // B01 Halo Ping
-        {77, 1, 1.08997f, SoundNames[39][1]},  // B02 Prism Snare
-        {75, 2, 1.06877f, SoundNames[38][2]},  // B03 Flask Glass CH
-        {75, 3, 1.06877f, SoundNames[38][3]},  // B04 Flask Glass OH
-        {83, 4, 0.72469f, SoundNames[41][4]},  // B05 Proof Prism Clap
-        {83, 5, 1.1083f, SoundNames[41][5]},  // B06 Proof Barrel
-        {80, 6, 1.90833f, SoundNames[40][6]},  // B07 Vacuum Vigil Floor
-        {74, 15, 0.85315f, SoundNames[37][15]},  // B08 Theorem Ping
-        {74, 4, 0.62927f, SoundNames[37][4]},  // B09 Holy Claps
-        {74, 9, 0.79686f, SoundNames[37][9]},  // B10 Pendulum Tone
-        {75, 10, 1.3222f, SoundNames[38][10]},  // B11 Chapel Tick
-        {80, 11, 1.10179f, SoundNames[40][11]},  // B12 Dark Beaker Rattle
-        {83, 12, 1.25954f, SoundNames[41][12]},  // B13 Axiom Ride Bell
-        {77, 6, 1.3057f, SoundNames[39][6]},  // B14 Quartz Halo Tom
-        {80, 13, 1.44317f, SoundNames[40][13]},  // B15 Chapel Tom
-        {75, 11, 1.81766f, SoundNames[38][11]},  // B16 Null Lens Seeds
+        {83, 9, 0.72991f, SoundNames[41][9]},  // B01 Vesper Blip
+        {77, 1, 0.8014f, SoundNames[39][1]},  // B02 Prism Snare
+        {75, 2, 0.60271f, SoundNames[38][2]},  // B03 Flask Glass CH
+        {75, 3, 0.60271f, SoundNames[38][3]},  // B04 Flask Glass OH
+        {83, 4, 0.92305f, SoundNames[41][4]},  // B05 Proof Prism Clap
+        {74, 5, 0.75455f, SoundNames[37][5]},  // B06 Fork Drum
+        {83, 6, 0.69893f, SoundNames[41][6]},  // B07 Axiom Psalm Floor
+        {80, 10, 1.82624f, SoundNames[40][10]},  // B08 Dark Matter Fork
+        {74, 4, 0.96215f, SoundNames[37][4]},  // B09 Holy Claps
+        {80, 9, 1.50522f, SoundNames[40][9]},  // B10 Dark Cowbell
+        {77, 10, 0.98872f, SoundNames[39][10]},  // B11 Gospel Blip
+        {77, 11, 0.88727f, SoundNames[39][11]},  // B12 Glass Shuffle
+        {74, 12, 0.63526f, SoundNames[37][12]},  // B13 Silent Ride Bell
+        {74, 6, 0.79784f, SoundNames[37][6]},  // B14 Flask Barrel
+        {80, 5, 1.31389f, SoundNames[40][5]},  // B15 Orbit Tom
+        {75, 11, 0.92624f, SoundNames[38][11]},  // B16 Null Lens Seeds
     },
     {  // 37 Tuning Fork
-        {72, 8, 1.30758f, SoundNames[36][8]},  // B01 Hollow Orbit Kick
-        {72, 4, 1.58915f, SoundNames[36][4]},  // B02 Vesper Flam Clap
-        {77, 2, 0.81967f, SoundNames[39][2]},  // B03 Dark Chapel CH
-        {77, 3, 0.81967f, SoundNames[39][3]},  // B04 Dark Chapel OH
-        {83, 7, 1.02434f, SoundNames[41][7]},  // B05 Nave Edge
-        {80, 5, 1.03319f, SoundNames[40][5]},  // B06 Orbit Tom
-        {75, 6, 0.75761f, SoundNames[38][6]},  // B07 Vacuum Tom
-        {77, 7, 1.15102f, SoundNames[39][7]},  // B08 Pendulum Knock
-        {75, 0, 0.56832f, SoundNames[38][0]},  // B09 Altar Psalm Kick
-        {75, 11, 0.73383f, SoundNames[38][11]},  // B10 Null Lens Seeds
-        {83, 5, 0.61412f, SoundNames[41][5]},  // B11 Proof Barrel
-        {83, 11, 0.84992f, SoundNames[41][11]},  // B12 Refracted Shaker
-        {80, 12, 0.76674f, SoundNames[40][12]},  // B13 Nave China
-        {77, 13, 1.16156f, SoundNames[39][13]},  // B14 Vigil Tom
-        {72, 14, 0.82438f, SoundNames[36][14]},  // B15 Dark Barrel
-        {75, 15, 0.77437f, SoundNames[38][15]},  // B16 Quartz Block
+        {72, 8, 1.83492f, SoundNames[36][8]},  // B01 Hollow Orbit Kick
+        {72, 4, 1.03934f, SoundNames[36][4]},  // B02 Vesper Flam Clap
+        {77, 2, 1.33875f, SoundNames[39][2]},  // B03 Dark Chapel CH
+        {77, 3, 1.33875f, SoundNames[39][3]},  // B04 Dark Chapel OH
+        {75, 7, 1.08007f, SoundNames[38][7]},  // B05 Nave Stick
+        {80, 5, 1.73507f, SoundNames[40][5]},  // B06 Orbit Tom
+        {75, 6, 0.73962f, SoundNames[38][6]},  // B07 Vacuum Tom
+        {83, 7, 1.36557f, SoundNames[41][7]},  // B08 Nave Edge
+        {77, 8, 1.47206f, SoundNames[39][8]},  // B09 Silent Prism Kick
+        {83, 11, 1.09693f, SoundNames[41][11]},  // B10 Refracted Shaker
+        {83, 13, 1.24266f, SoundNames[41][13]},  // B11 Lens Low Tom
+        {77, 11, 1.96305f, SoundNames[39][11]},  // B12 Glass Shuffle
+        {80, 12, 1.49277f, SoundNames[40][12]},  // B13 Nave China
+        {75, 13, 0.78307f, SoundNames[38][13]},  // B14 Pendulum Boom
+        {72, 14, 1.99677f, SoundNames[36][14]},  // B15 Dark Barrel
+        {75, 15, 0.84421f, SoundNames[38][15]},  // B16 Quartz Block
     },
     {  // 38 Null Gospel
-        {83, 0, 1.30464f, SoundNames[41][0]},  // B01 Tuned Glass Kick
-        {77, 1, 0.66313f, SoundNames[39][1]},  // B02 Prism Snare
-        {80, 2, 1.0962f, SoundNames[40][2]},  // B03 Sacred Altar CH
-        {80, 3, 1.0962f, SoundNames[40][3]},  // B04 Sacred Altar OH
-        {74, 4, 1.30263f, SoundNames[37][4]},  // B05 Holy Claps
-        {72, 6, 0.77285f, SoundNames[36][6]},  // B06 Lens Drum
-        {72, 14, 0.9774f, SoundNames[36][14]},  // B07 Dark Barrel
-        {74, 7, 1.15137f, SoundNames[37][7]},  // B08 Tuning Stick
-        {72, 1, 0.6084f, SoundNames[36][1]},  // B09 Vesper Fork Crack
-        {83, 9, 1.34763f, SoundNames[41][9]},  // B10 Vesper Blip
-        {74, 12, 1.83448f, SoundNames[37][12]},  // B11 Silent Ride Bell
-        {77, 11, 1.61621f, SoundNames[39][11]},  // B12 Glass Shuffle
-        {77, 15, 0.92181f, SoundNames[39][15]},  // B13 Refracted China
-        {72, 5, 1.09027f, SoundNames[36][5]},  // B14 Vacuum High Tom
-        {74, 8, 1.5884f, SoundNames[37][8]},  // B15 Prism Vesper Kick
-        {83, 10, 1.6209f, SoundNames[41][10]},  // B16 Null Bell
+        {83, 0, 1.3122f, SoundNames[41][0]},  // B01 Tuned Glass Kick
+        {77, 1, 1.02381f, SoundNames[39][1]},  // B02 Prism Snare
+        {80, 2, 1.66367f, SoundNames[40][2]},  // B03 Sacred Altar CH
+        {80, 3, 1.66367f, SoundNames[40][3]},  // B04 Sacred Altar OH
+        {77, 4, 1.22357f, SoundNames[39][4]},  // B05 Vigil Claps
+        {72, 6, 1.77985f, SoundNames[36][6]},  // B06 Lens Drum
+        {74, 5, 1.54476f, SoundNames[37][5]},  // B07 Fork Drum
+        {72, 7, 1.73335f, SoundNames[36][7]},  // B08 Glass Rimclick
+        {72, 1, 1.27753f, SoundNames[36][1]},  // B09 Vesper Fork Crack
+        {74, 15, 1.46934f, SoundNames[37][15]},  // B10 Theorem Ping
+        {83, 12, 0.98542f, SoundNames[41][12]},  // B11 Axiom Ride Bell
+        {72, 15, 1.07964f, SoundNames[36][15]},  // B12 Vesper Shaker
+        {74, 12, 0.80122f, SoundNames[37][12]},  // B13 Silent Ride Bell
+        {83, 5, 1.47041f, SoundNames[41][5]},  // B14 Proof Barrel
+        {74, 8, 1.51665f, SoundNames[37][8]},  // B15 Prism Vesper Kick
+        {83, 15, 1.76475f, SoundNames[41][15]},  // B16 Gospel Halo
     },
     {  // 39 Prism Vigil
-        {75, 13, 0.61847f, SoundNames[38][13]},  // B01 Pendulum Boom
-        {72, 1, 0.91746f, SoundNames[36][1]},  // B02 Vesper Fork Crack
-        {83, 2, 1.27203f, SoundNames[41][2]},  // B03 Proof Photon CH
-        {83, 3, 1.27203f, SoundNames[41][3]},  // B04 Proof Photon OH
-        {74, 4, 0.59973f, SoundNames[37][4]},  // B05 Holy Claps
-        {75, 15, 1.26045f, SoundNames[38][15]},  // B06 Quartz Block
-        {74, 8, 1.32194f, SoundNames[37][8]},  // B07 Prism Vesper Kick
-        {72, 7, 0.76993f, SoundNames[36][7]},  // B08 Glass Rimclick
-        {80, 8, 1.50281f, SoundNames[40][8]},  // B09 Silent Psalm Kick
-        {83, 15, 0.91307f, SoundNames[41][15]},  // B10 Gospel Halo
-        {85, 10, 1.89054f, SoundNames[43][10]},  // B11 Sealed Click
-        {72, 11, 0.88729f, SoundNames[36][11]},  // B12 Altar Maraca
-        {74, 12, 0.92743f, SoundNames[37][12]},  // B13 Silent Ride Bell
-        {80, 13, 0.96974f, SoundNames[40][13]},  // B14 Chapel Tom
-        {75, 10, 1.06231f, SoundNames[38][10]},  // B15 Chapel Tick
-        {72, 12, 1.46342f, SoundNames[36][12]},  // B16 Spectrum Swell
+        {75, 6, 0.55172f, SoundNames[38][6]},  // B01 Vacuum Tom
+        {72, 1, 1.24782f, SoundNames[36][1]},  // B02 Vesper Fork Crack
+        {83, 2, 1.05475f, SoundNames[41][2]},  // B03 Proof Photon CH
+        {83, 3, 1.05475f, SoundNames[41][3]},  // B04 Proof Photon OH
+        {72, 4, 1.13124f, SoundNames[36][4]},  // B05 Vesper Flam Clap
+        {75, 10, 0.69009f, SoundNames[38][10]},  // B06 Chapel Tick
+        {74, 8, 0.67932f, SoundNames[37][8]},  // B07 Prism Vesper Kick
+        {74, 7, 0.51764f, SoundNames[37][7]},  // B08 Tuning Stick
+        {80, 8, 0.93616f, SoundNames[40][8]},  // B09 Silent Psalm Kick
+        {83, 15, 0.7253f, SoundNames[41][15]},  // B10 Gospel Halo
+        {89, 10, 0.82131f, SoundNames[45][10]},  // B11 Pestle Ping
+        {80, 11, 1.4398f, SoundNames[40][11]},  // B12 Dark Beaker Rattle
+        {74, 12, 0.67885f, SoundNames[37][12]},  // B13 Silent Ride Bell
+        {72, 13, 0.70309f, SoundNames[36][13]},  // B14 Glass Tom
+        {80, 15, 1.25099f, SoundNames[40][15]},  // B15 Halo Ping
+        {72, 12, 0.9163f, SoundNames[36][12]},  // B16 Spectrum Swell
     },
     {  // 40 Dark Matter
-        {77, 10, 0.722f, SoundNames[39][10]},  // B01 Gospel Blip
-        {77, 7, 0.7904f, SoundNames[39][7]},  // B02 Pendulum Knock
-        {72, 2, 0.85354f, SoundNames[36][2]},  // B03 Silent Quartz CH
-        {72, 3, 0.85354f, SoundNames[36][3]},  // B04 Silent Quartz OH
-        {77, 4, 0.72285f, SoundNames[39][4]},  // B05 Vigil Claps
-        {74, 5, 0.96787f, SoundNames[37][5]},  // B06 Fork Drum
-        {83, 13, 0.60443f, SoundNames[41][13]},  // B07 Lens Low Tom
-        {74, 7, 0.6867f, SoundNames[37][7]},  // B08 Tuning Stick
-        {83, 8, 0.58432f, SoundNames[41][8]},  // B09 Axiom Beaker Kick
-        {75, 9, 0.60415f, SoundNames[38][9]},  // B10 Bell Jar Knock
-        {75, 15, 0.60888f, SoundNames[38][15]},  // B11 Quartz Block
-        {74, 10, 0.75306f, SoundNames[37][10]},  // B12 Choir Fork
-        {83, 12, 1.20797f, SoundNames[41][12]},  // B13 Axiom Ride Bell
-        {77, 13, 1.03121f, SoundNames[39][13]},  // B14 Vigil Tom
-        {75, 6, 0.52013f, SoundNames[38][6]},  // B15 Vacuum Tom
-        {74, 13, 0.88778f, SoundNames[37][13]},  // B16 Tuning Chapel Drum
+        {77, 10, 0.54139f, SoundNames[39][10]},  // B01 Gospel Blip
+        {77, 7, 0.88504f, SoundNames[39][7]},  // B02 Pendulum Knock
+        {72, 2, 0.99729f, SoundNames[36][2]},  // B03 Silent Quartz CH
+        {72, 3, 0.99729f, SoundNames[36][3]},  // B04 Silent Quartz OH
+        {83, 4, 0.98967f, SoundNames[41][4]},  // B05 Proof Prism Clap
+        {83, 5, 0.513f, SoundNames[41][5]},  // B06 Proof Barrel
+        {77, 13, 0.53653f, SoundNames[39][13]},  // B07 Vigil Tom
+        {83, 15, 0.57917f, SoundNames[41][15]},  // B08 Gospel Halo
+        {72, 9, 0.66436f, SoundNames[36][9]},  // B09 Prism Clave
+        {83, 10, 0.72367f, SoundNames[41][10]},  // B10 Null Bell
+        {72, 15, 0.9627f, SoundNames[36][15]},  // B11 Vesper Shaker
+        {72, 10, 0.54757f, SoundNames[36][10]},  // B12 Radiant Chime
+        {75, 12, 0.83609f, SoundNames[38][12]},  // B13 Fork Splash
+        {74, 5, 0.59498f, SoundNames[37][5]},  // B14 Fork Drum
+        {77, 14, 0.54776f, SoundNames[39][14]},  // B15 Devout Boom
+        {77, 9, 0.79853f, SoundNames[39][9]},  // B16 Orbit Blip
     },
     {  // 41 Final Proof
-        {77, 8, 1.02024f, SoundNames[39][8]},  // B01 Silent Prism Kick
-        {75, 1, 1.38906f, SoundNames[38][1]},  // B02 Dark Snap
-        {74, 2, 0.9591f, SoundNames[37][2]},  // B03 Dark Bell Jar CH
-        {74, 3, 0.9591f, SoundNames[37][3]},  // B04 Dark Bell Jar OH
-        {77, 4, 1.44786f, SoundNames[39][4]},  // B05 Vigil Claps
-        {72, 14, 0.89914f, SoundNames[36][14]},  // B06 Dark Barrel
-        {72, 6, 0.93251f, SoundNames[36][6]},  // B07 Lens Drum
-        {80, 15, 1.02858f, SoundNames[40][15]},  // B08 Halo Ping
-        {75, 8, 0.94775f, SoundNames[38][8]},  // B09 Gospel Orbit Kick
-        {77, 12, 1.16417f, SoundNames[39][12]},  // B10 Prism Crash
-        {75, 10, 0.77714f, SoundNames[38][10]},  // B11 Chapel Tick
-        {74, 12, 1.07968f, SoundNames[37][12]},  // B12 Silent Ride Bell
-        {80, 9, 1.22825f, SoundNames[40][9]},  // B13 Dark Cowbell
-        {77, 13, 1.21532f, SoundNames[39][13]},  // B14 Vigil Tom
-        {80, 8, 1.71139f, SoundNames[40][8]},  // B15 Silent Psalm Kick
-        {74, 15, 0.89489f, SoundNames[37][15]},  // B16 Theorem Ping
+        {77, 8, 1.95846f, SoundNames[39][8]},  // B01 Silent Prism Kick
+        {75, 1, 1.00828f, SoundNames[38][1]},  // B02 Dark Snap
+        {74, 2, 0.70819f, SoundNames[37][2]},  // B03 Dark Bell Jar CH
+        {74, 3, 0.70819f, SoundNames[37][3]},  // B04 Dark Bell Jar OH
+        {72, 4, 1.08336f, SoundNames[36][4]},  // B05 Vesper Flam Clap
+        {72, 14, 1.48363f, SoundNames[36][14]},  // B06 Dark Barrel
+        {77, 6, 1.19753f, SoundNames[39][6]},  // B07 Quartz Halo Tom
+        {80, 10, 1.7008f, SoundNames[40][10]},  // B08 Dark Matter Fork
+        {75, 8, 0.68513f, SoundNames[38][8]},  // B09 Gospel Orbit Kick
+        {77, 12, 1.19773f, SoundNames[39][12]},  // B10 Prism Crash
+        {75, 10, 0.63544f, SoundNames[38][10]},  // B11 Chapel Tick
+        {74, 12, 0.81308f, SoundNames[37][12]},  // B12 Silent Ride Bell
+        {72, 9, 1.37004f, SoundNames[36][9]},  // B13 Prism Clave
+        {80, 13, 1.74965f, SoundNames[40][13]},  // B14 Chapel Tom
+        {77, 0, 1.30585f, SoundNames[39][0]},  // B15 Vigil Fork Kick
+        {80, 15, 1.7266f, SoundNames[40][15]},  // B16 Halo Ping
     },
     {  // 42 Capsule Corps
-        {92, 0, 0.59788f, SoundNames[47][0]},  // B01 Foil Flask Kick
-        {90, 1, 0.68162f, SoundNames[46][1]},  // B02 Vial Capsule Snap
-        {86, 2, 0.68562f, SoundNames[44][2]},  // B03 Blister Lozenge CH
-        {86, 3, 0.68562f, SoundNames[44][3]},  // B04 Blister Lozenge OH
-        {89, 1, 0.95322f, SoundNames[45][1]},  // B05 Caplet Snare
-        {85, 5, 0.53563f, SoundNames[43][5]},  // B06 Dose Drum
-        {89, 13, 0.77071f, SoundNames[45][13]},  // B07 Tweezer Drum
-        {86, 7, 1.0f, SoundNames[44][7]},  // B08 Caplet Rim
-        {90, 4, 1.29975f, SoundNames[46][4]},  // B09 Foil Flam Clap
-        {89, 9, 1.19904f, SoundNames[45][9]},  // B10 Sterile Tick
-        {85, 10, 0.9556f, SoundNames[43][10]},  // B11 Sealed Click
-        {85, 11, 0.65412f, SoundNames[43][11]},  // B12 Pipette Rattle
-        {92, 12, 1.45244f, SoundNames[47][12]},  // B13 Sterile Ride Bell
-        {92, 13, 0.95327f, SoundNames[47][13]},  // B14 Precise Drum
-        {85, 14, 0.68833f, SoundNames[43][14]},  // B15 Dosed Floor
-        {86, 15, 0.82016f, SoundNames[44][15]},  // B16 Coated Tap
+        {92, 0, 0.88099f, SoundNames[47][0]},  // B01 Foil Flask Kick
+        {90, 1, 0.85971f, SoundNames[46][1]},  // B02 Vial Capsule Snap
+        {86, 2, 0.96189f, SoundNames[44][2]},  // B03 Blister Lozenge CH
+        {86, 3, 0.96189f, SoundNames[44][3]},  // B04 Blister Lozenge OH
+        {89, 1, 0.99853f, SoundNames[45][1]},  // B05 Caplet Snare
+        {85, 5, 0.51314f, SoundNames[43][5]},  // B06 Dose Drum
+        {89, 6, 0.51605f, SoundNames[45][6]},  // B07 Scale Tom
+        {86, 7, 0.64945f, SoundNames[44][7]},  // B08 Caplet Rim
+        {90, 4, 1.02706f, SoundNames[46][4]},  // B09 Foil Flam Clap
+        {90, 10, 0.95894f, SoundNames[46][10]},  // B10 Lozenge Tap
+        {85, 10, 1.13575f, SoundNames[43][10]},  // B11 Sealed Click
+        {85, 11, 0.81236f, SoundNames[43][11]},  // B12 Pipette Rattle
+        {92, 12, 1.01142f, SoundNames[47][12]},  // B13 Sterile Ride Bell
+        {89, 13, 0.74216f, SoundNames[45][13]},  // B14 Tweezer Drum
+        {90, 14, 1.03602f, SoundNames[46][14]},  // B15 Caplet High Tom
+        {86, 15, 0.77441f, SoundNames[44][15]},  // B16 Coated Tap
     },
     {  // 43 Amber Ampoule
-        {92, 1, 1.29548f, SoundNames[47][1]},  // B01 Foil Dropper Shot
-        {92, 4, 1.31042f, SoundNames[47][4]},  // B02 Vial Flam Clap
-        {89, 2, 0.98286f, SoundNames[45][2]},  // B03 Vial Tincture CH
-        {89, 3, 0.98286f, SoundNames[45][3]},  // B04 Vial Tincture OH
-        {86, 4, 1.91231f, SoundNames[44][4]},  // B05 Splint Clap
-        {90, 5, 1.86695f, SoundNames[46][5]},  // B06 Flask Tom
-        {90, 6, 1.70415f, SoundNames[46][6]},  // B07 Monitor Low Tom
-        {84, 7, 1.39471f, SoundNames[42][7]},  // B08 Pipette Knock
-        {84, 4, 1.55736f, SoundNames[42][4]},  // B09 Dropper Claps
-        {84, 9, 1.71311f, SoundNames[42][9]},  // B10 Amber Pulse Tap
-        {90, 10, 0.86442f, SoundNames[46][10]},  // B11 Lozenge Tap
-        {89, 11, 1.86613f, SoundNames[45][11]},  // B12 Monitor Rattle
-        {86, 12, 1.89258f, SoundNames[44][12]},  // B13 Pulse Ride
-        {86, 13, 1.28466f, SoundNames[44][13]},  // B14 Tweezer Low Tom
-        {84, 6, 1.67842f, SoundNames[42][6]},  // B15 Capsule Drum
-        {86, 14, 0.78927f, SoundNames[44][14]},  // B16 Blister Drum
+        {84, 1, 1.22872f, SoundNames[42][1]},  // B01 Corps Backbeat
+        {90, 4, 1.01125f, SoundNames[46][4]},  // B02 Foil Flam Clap
+        {89, 2, 0.8231f, SoundNames[45][2]},  // B03 Vial Tincture CH
+        {89, 3, 0.8231f, SoundNames[45][3]},  // B04 Vial Tincture OH
+        {86, 4, 1.13679f, SoundNames[44][4]},  // B05 Splint Clap
+        {84, 13, 1.58192f, SoundNames[42][13]},  // B06 Micro Tom
+        {90, 6, 1.34235f, SoundNames[46][6]},  // B07 Monitor Low Tom
+        {86, 7, 0.88314f, SoundNames[44][7]},  // B08 Caplet Rim
+        {92, 4, 1.02824f, SoundNames[47][4]},  // B09 Vial Flam Clap
+        {84, 9, 1.44128f, SoundNames[42][9]},  // B10 Amber Pulse Tap
+        {90, 10, 0.66736f, SoundNames[46][10]},  // B11 Lozenge Tap
+        {89, 11, 1.04197f, SoundNames[45][11]},  // B12 Monitor Rattle
+        {86, 12, 0.65757f, SoundNames[44][12]},  // B13 Pulse Ride
+        {90, 13, 1.77708f, SoundNames[46][13]},  // B14 Pipette Tom
+        {92, 5, 1.65076f, SoundNames[47][5]},  // B15 Foil Drum
+        {89, 5, 1.48259f, SoundNames[45][5]},  // B16 Foil Capsule Drum
     },
     {  // 44 Blister Pack
-        {85, 0, 0.84505f, SoundNames[43][0]},  // B01 Ampoule Gauze Kick
-        {92, 1, 0.82845f, SoundNames[47][1]},  // B02 Foil Dropper Shot
-        {90, 2, 1.66134f, SoundNames[46][2]},  // B03 Mortar Blister CH
-        {90, 3, 1.66134f, SoundNames[46][3]},  // B04 Mortar Blister OH
-        {92, 4, 0.68525f, SoundNames[47][4]},  // B05 Vial Flam Clap
-        {84, 5, 1.14528f, SoundNames[42][5]},  // B06 Capsule Foil Tom
-        {85, 5, 0.79116f, SoundNames[43][5]},  // B07 Dose Drum
-        {84, 7, 1.0f, SoundNames[42][7]},  // B08 Pipette Knock
-        {89, 4, 0.62492f, SoundNames[45][4]},  // B09 Pulse Clap
-        {92, 15, 1.16007f, SoundNames[47][15]},  // B10 Seal Pip
-        {89, 10, 1.03299f, SoundNames[45][10]},  // B11 Pestle Ping
-        {92, 11, 0.87356f, SoundNames[47][11]},  // B12 Tiny Shaker
-        {85, 12, 0.52838f, SoundNames[43][12]},  // B13 Ampoule Splash
-        {85, 13, 0.77841f, SoundNames[43][13]},  // B14 Amber Drum
-        {90, 6, 1.76673f, SoundNames[46][6]},  // B15 Monitor Low Tom
-        {89, 14, 1.22433f, SoundNames[45][14]},  // B16 Tablet Drum
+        {85, 0, 1.07769f, SoundNames[43][0]},  // B01 Ampoule Gauze Kick
+        {92, 1, 1.1334f, SoundNames[47][1]},  // B02 Foil Dropper Shot
+        {90, 2, 1.17752f, SoundNames[46][2]},  // B03 Mortar Blister CH
+        {90, 3, 1.17752f, SoundNames[46][3]},  // B04 Mortar Blister OH
+        {92, 4, 0.90452f, SoundNames[47][4]},  // B05 Vial Flam Clap
+        {84, 5, 1.79017f, SoundNames[42][5]},  // B06 Capsule Foil Tom
+        {85, 5, 0.9948f, SoundNames[43][5]},  // B07 Dose Drum
+        {84, 7, 1.53977f, SoundNames[42][7]},  // B08 Pipette Knock
+        {89, 4, 0.83237f, SoundNames[45][4]},  // B09 Pulse Clap
+        {92, 15, 1.54652f, SoundNames[47][15]},  // B10 Seal Pip
+        {89, 10, 0.79791f, SoundNames[45][10]},  // B11 Pestle Ping
+        {92, 11, 1.11402f, SoundNames[47][11]},  // B12 Tiny Shaker
+        {85, 12, 1.52074f, SoundNames[43][12]},  // B13 Ampoule Splash
+        {85, 13, 1.03693f, SoundNames[43][13]},  // B14 Amber Drum
+        {90, 6, 1.75478f, SoundNames[46][6]},  // B15 Monitor Low Tom
+        {89, 14, 1.09328f, SoundNames[45][14]},  // B16 Tablet Drum
     },
     {  // 45 Pulse Monitor
-        {86, 0, 0.67274f, SoundNames[44][0]},  // B01 Flask Kick
-        {86, 4, 1.60022f, SoundNames[44][4]},  // B02 Splint Clap
-        {92, 2, 1.22646f, SoundNames[47][2]},  // B03 Amber Scale CH
-        {92, 3, 1.22646f, SoundNames[47][3]},  // B04 Amber Scale OH
-        {85, 1, 0.50138f, SoundNames[43][1]},  // B05 Amber Snare
-        {85, 14, 0.68928f, SoundNames[43][14]},  // B06 Dosed Floor
-        {84, 6, 1.63619f, SoundNames[42][6]},  // B07 Capsule Drum
-        {84, 7, 1.08606f, SoundNames[42][7]},  // B08 Pipette Knock
-        {90, 8, 0.87835f, SoundNames[46][8]},  // B09 Mortar Splint Kick
-        {90, 9, 1.68148f, SoundNames[46][9]},  // B10 Ampoule Knock
-        {90, 5, 1.0f, SoundNames[46][5]},  // B11 Flask Tom
-        {85, 10, 0.70821f, SoundNames[43][10]},  // B12 Sealed Click
-        {90, 12, 0.8317f, SoundNames[46][12]},  // B13 Mortar Swell
-        {84, 13, 1.0864f, SoundNames[42][13]},  // B14 Micro Tom
-        {84, 14, 1.50341f, SoundNames[42][14]},  // B15 Corps Rack Tom
-        {86, 9, 0.85898f, SoundNames[44][9]},  // B16 Ampoule Click
+        {86, 0, 0.98038f, SoundNames[44][0]},  // B01 Flask Kick
+        {86, 4, 1.20138f, SoundNames[44][4]},  // B02 Splint Clap
+        {92, 2, 1.22452f, SoundNames[47][2]},  // B03 Amber Scale CH
+        {92, 3, 1.22452f, SoundNames[47][3]},  // B04 Amber Scale OH
+        {85, 1, 0.81506f, SoundNames[43][1]},  // B05 Amber Snare
+        {84, 5, 1.31443f, SoundNames[42][5]},  // B06 Capsule Foil Tom
+        {85, 6, 1.12486f, SoundNames[43][6]},  // B07 Splint High Tom
+        {84, 7, 1.7892f, SoundNames[42][7]},  // B08 Pipette Knock
+        {90, 8, 0.56055f, SoundNames[46][8]},  // B09 Mortar Splint Kick
+        {84, 15, 1.44468f, SoundNames[42][15]},  // B10 Dosed Tick
+        {92, 14, 1.7072f, SoundNames[47][14]},  // B11 Chilled Drum
+        {90, 10, 0.77023f, SoundNames[46][10]},  // B12 Lozenge Tap
+        {85, 12, 1.262f, SoundNames[43][12]},  // B13 Ampoule Splash
+        {86, 14, 0.68694f, SoundNames[44][14]},  // B14 Blister Drum
+        {84, 14, 1.78295f, SoundNames[42][14]},  // B15 Corps Rack Tom
+        {92, 15, 1.49021f, SoundNames[47][15]},  // B16 Seal Pip
     },
     {  // 46 Glass Mortar
-        {86, 5, 0.87315f, SoundNames[44][5]},  // B01 Precise Tom
-        {85, 1, 0.70117f, SoundNames[43][1]},  // B02 Amber Snare
-        {84, 2, 0.87792f, SoundNames[42][2]},  // B03 Precise Caplet CH
-        {84, 3, 0.87792f, SoundNames[42][3]},  // B04 Precise Caplet OH
-        {92, 4, 0.64738f, SoundNames[47][4]},  // B05 Vial Flam Clap
-        {92, 8, 0.90765f, SoundNames[47][8]},  // B06 Seal Pulse Kick
-        {85, 14, 0.71714f, SoundNames[43][14]},  // B07 Dosed Floor
-        {89, 7, 0.92076f, SoundNames[45][7]},  // B08 Monitor Pill Edge
-        {86, 8, 0.85729f, SoundNames[44][8]},  // B09 Blister Foil Kick
-        {89, 9, 0.59471f, SoundNames[45][9]},  // B10 Sterile Tick
-        {85, 10, 1.15684f, SoundNames[43][10]},  // B11 Sealed Click
-        {86, 11, 1.1167f, SoundNames[44][11]},  // B12 Scale Rattle
-        {84, 12, 0.95423f, SoundNames[42][12]},  // B13 Flask China
-        {84, 5, 1.03234f, SoundNames[42][5]},  // B14 Capsule Foil Tom
-        {89, 13, 0.78545f, SoundNames[45][13]},  // B15 Tweezer Drum
-        {85, 11, 0.8774f, SoundNames[43][11]},  // B16 Pipette Rattle
+        {86, 6, 0.7103f, SoundNames[44][6]},  // B01 Gauze Tom
+        {85, 1, 0.94666f, SoundNames[43][1]},  // B02 Amber Snare
+        {84, 2, 0.88289f, SoundNames[42][2]},  // B03 Precise Caplet CH
+        {84, 3, 0.88289f, SoundNames[42][3]},  // B04 Precise Caplet OH
+        {85, 4, 0.98887f, SoundNames[43][4]},  // B05 Foil Smack
+        {92, 8, 1.64554f, SoundNames[47][8]},  // B06 Seal Pulse Kick
+        {89, 6, 0.66227f, SoundNames[45][6]},  // B07 Scale Tom
+        {84, 7, 1.76153f, SoundNames[42][7]},  // B08 Pipette Knock
+        {86, 8, 1.20485f, SoundNames[44][8]},  // B09 Blister Foil Kick
+        {86, 9, 0.75308f, SoundNames[44][9]},  // B10 Ampoule Click
+        {85, 10, 1.49845f, SoundNames[43][10]},  // B11 Sealed Click
+        {89, 11, 1.04197f, SoundNames[45][11]},  // B12 Monitor Rattle
+        {89, 12, 1.02533f, SoundNames[45][12]},  // B13 Pulse Dropper Ride
+        {92, 13, 1.23666f, SoundNames[47][13]},  // B14 Precise Drum
+        {89, 5, 0.91029f, SoundNames[45][5]},  // B15 Foil Capsule Drum
+        {86, 11, 2.0f, SoundNames[44][11]},  // B16 Scale Rattle
     },
     {  // 47 Foil Seal
-        {86, 0, 1.4038f, SoundNames[44][0]},  // B01 Flask Kick
-        {89, 7, 1.13575f, SoundNames[45][7]},  // B02 Monitor Pill Edge
-        {85, 2, 0.82957f, SoundNames[43][2]},  // B03 Scale Flask CH
-        {85, 3, 0.82957f, SoundNames[43][3]},  // B04 Scale Flask OH
-        {90, 4, 1.54468f, SoundNames[46][4]},  // B05 Foil Flam Clap
-        {90, 10, 0.84149f, SoundNames[46][10]},  // B06 Lozenge Tap
-        {86, 13, 0.67112f, SoundNames[44][13]},  // B07 Tweezer Low Tom
-        {89, 9, 0.94801f, SoundNames[45][9]},  // B08 Sterile Tick
-        {84, 8, 1.74238f, SoundNames[42][8]},  // B09 Capsule Scale Kick
-        {86, 10, 1.30673f, SoundNames[44][10]},  // B10 Dosed Ping
-        {84, 10, 1.01871f, SoundNames[42][10]},  // B11 Ampoule Ping
-        {84, 11, 1.13356f, SoundNames[42][11]},  // B12 Tincture Rattle
-        {86, 15, 1.01594f, SoundNames[44][15]},  // B13 Coated Tap
-        {89, 5, 1.08294f, SoundNames[45][5]},  // B14 Foil Capsule Drum
-        {85, 13, 0.55297f, SoundNames[43][13]},  // B15 Amber Drum
-        {84, 15, 1.23871f, SoundNames[42][15]},  // B16 Dosed Tick
+        {86, 0, 1.08619f, SoundNames[44][0]},  // B01 Flask Kick
+        {89, 7, 0.72919f, SoundNames[45][7]},  // B02 Monitor Pill Edge
+        {85, 2, 0.99216f, SoundNames[43][2]},  // B03 Scale Flask CH
+        {85, 3, 0.99216f, SoundNames[43][3]},  // B04 Scale Flask OH
+        {90, 4, 0.98347f, SoundNames[46][4]},  // B05 Foil Flam Clap
+        {90, 10, 0.61336f, SoundNames[46][10]},  // B06 Lozenge Tap
+        {86, 13, 0.50123f, SoundNames[44][13]},  // B07 Tweezer Low Tom
+        {89, 9, 0.63387f, SoundNames[45][9]},  // B08 Sterile Tick
+        {84, 8, 1.10102f, SoundNames[42][8]},  // B09 Capsule Scale Kick
+        {86, 10, 0.98008f, SoundNames[44][10]},  // B10 Dosed Ping
+        {84, 10, 0.80923f, SoundNames[42][10]},  // B11 Ampoule Ping
+        {84, 11, 1.04383f, SoundNames[42][11]},  // B12 Tincture Rattle
+        {86, 15, 0.76202f, SoundNames[44][15]},  // B13 Coated Tap
+        {90, 14, 0.89364f, SoundNames[46][14]},  // B14 Caplet High Tom
+        {85, 13, 0.55094f, SoundNames[43][13]},  // B15 Amber Drum
+        {84, 15, 0.984f, SoundNames[42][15]},  // B16 Dosed Tick
     },
     {  // 48 Kickstart Riot
-        {101, 0, 1.06264f, SoundNames[51][0]},  // B01 Wheelie Kick
-        {101, 1, 1.01649f, SoundNames[51][1]},  // B02 Sprocket Crack
-        {100, 2, 0.82225f, SoundNames[50][2]},  // B03 Revved Paddock CH
-        {100, 3, 0.82225f, SoundNames[50][3]},  // B04 Revved Paddock OH
-        {106, 4, 0.65695f, SoundNames[53][4]},  // B05 Pitlane Smack
-        {104, 5, 1.36766f, SoundNames[52][5]},  // B06 Pitlane Drum
-        {98, 13, 1.73458f, SoundNames[49][13]},  // B07 Relay Tom
-        {98, 7, 1.41924f, SoundNames[49][7]},  // B08 Pit Wall Knock
-        {98, 4, 0.96312f, SoundNames[49][4]},  // B09 Flag Clap
-        {106, 12, 0.91146f, SoundNames[53][12]},  // B10 Slick Swell
-        {98, 10, 0.81971f, SoundNames[49][10]},  // B11 Redline Tyre Clank
-        {104, 11, 0.97223f, SoundNames[52][11]},  // B12 Tyre Rattle
-        {100, 12, 1.50832f, SoundNames[50][12]},  // B13 Tunnel Cymbal
-        {100, 13, 0.96723f, SoundNames[50][13]},  // B14 Nitro Gear Drum
-        {101, 14, 1.17306f, SoundNames[51][14]},  // B15 Redline Tom
-        {101, 15, 1.15827f, SoundNames[51][15]},  // B16 Nitro Bell
+        {101, 0, 1.04805f, SoundNames[51][0]},  // B01 Wheelie Kick
+        {101, 1, 1.11263f, SoundNames[51][1]},  // B02 Sprocket Crack
+        {100, 2, 0.88729f, SoundNames[50][2]},  // B03 Revved Paddock CH
+        {100, 3, 0.88729f, SoundNames[50][3]},  // B04 Revved Paddock OH
+        {104, 4, 0.76851f, SoundNames[52][4]},  // B05 Lapped Slap
+        {104, 5, 1.28154f, SoundNames[52][5]},  // B06 Pitlane Drum
+        {98, 14, 1.21706f, SoundNames[49][14]},  // B07 Flat-Out Floor
+        {106, 7, 0.85046f, SoundNames[53][7]},  // B08 Mile Knock
+        {98, 4, 1.0949f, SoundNames[49][4]},  // B09 Flag Clap
+        {98, 12, 1.12827f, SoundNames[49][12]},  // B10 Redline Ride
+        {100, 10, 0.84525f, SoundNames[50][10]},  // B11 Tunnel Tap
+        {101, 11, 1.22376f, SoundNames[51][11]},  // B12 Slick Seeds
+        {106, 12, 1.42797f, SoundNames[53][12]},  // B13 Slick Swell
+        {98, 13, 1.44009f, SoundNames[49][13]},  // B14 Relay Tom
+        {100, 14, 0.87929f, SoundNames[50][14]},  // B15 Sprocket High Tom
+        {101, 15, 1.00302f, SoundNames[51][15]},  // B16 Nitro Bell
     },
     {  // 49 Redline Relay
-        {96, 0, 1.19923f, SoundNames[48][0]},  // B01 Flat-Out Gear Kick
-        {104, 1, 0.79318f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
-        {101, 2, 0.95265f, SoundNames[51][2]},  // B03 Bloom Kerb CH
-        {101, 3, 0.95265f, SoundNames[51][3]},  // B04 Bloom Kerb OH
-        {106, 1, 0.59977f, SoundNames[53][1]},  // B05 Overdrive Crack
-        {100, 5, 0.65713f, SoundNames[50][5]},  // B06 Draft Tom
-        {96, 6, 0.7116f, SoundNames[48][6]},  // B07 Riot Low Tom
-        {100, 7, 0.75482f, SoundNames[50][7]},  // B08 Chicane Rim
-        {96, 1, 0.86574f, SoundNames[48][1]},  // B09 Wet Snare
-        {106, 10, 0.839f, SoundNames[53][10]},  // B10 Paddock Zap
-        {100, 11, 0.64612f, SoundNames[50][11]},  // B11 Draft Apex Maraca
-        {101, 15, 1.10732f, SoundNames[51][15]},  // B12 Nitro Bell
-        {106, 15, 0.59624f, SoundNames[53][15]},  // B13 Sprocket China
-        {104, 13, 0.62784f, SoundNames[52][13]},  // B14 Rain Tom
-        {100, 6, 0.79075f, SoundNames[50][6]},  // B15 Draft Pitlane Drum
-        {96, 10, 1.69825f, SoundNames[48][10]},  // B16 Revved Knock
+        {96, 0, 0.84795f, SoundNames[48][0]},  // B01 Flat-Out Gear Kick
+        {104, 1, 0.80293f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
+        {101, 2, 0.93661f, SoundNames[51][2]},  // B03 Bloom Kerb CH
+        {101, 3, 0.93661f, SoundNames[51][3]},  // B04 Bloom Kerb OH
+        {106, 1, 1.23854f, SoundNames[53][1]},  // B05 Overdrive Crack
+        {100, 5, 0.63215f, SoundNames[50][5]},  // B06 Draft Tom
+        {96, 6, 0.90385f, SoundNames[48][6]},  // B07 Riot Low Tom
+        {100, 7, 0.70638f, SoundNames[50][7]},  // B08 Chicane Rim
+        {96, 1, 1.17045f, SoundNames[48][1]},  // B09 Wet Snare
+        {101, 10, 0.60659f, SoundNames[51][10]},  // B10 Tunnel Rev
+        {104, 11, 0.77161f, SoundNames[52][11]},  // B11 Tyre Rattle
+        {100, 9, 0.5171f, SoundNames[50][9]},  // B12 Tunnel Ring
+        {106, 15, 1.60063f, SoundNames[53][15]},  // B13 Sprocket China
+        {96, 13, 0.6944f, SoundNames[48][13]},  // B14 Paddock Tom
+        {104, 5, 1.01139f, SoundNames[52][5]},  // B15 Pitlane Drum
+        {100, 15, 0.6098f, SoundNames[50][15]},  // B16 Burnout Zap
     },
     {  // 50 Tunnel Draft
-        {96, 0, 1.52538f, SoundNames[48][0]},  // B01 Flat-Out Gear Kick
-        {101, 1, 0.96204f, SoundNames[51][1]},  // B02 Sprocket Crack
-        {104, 2, 1.06771f, SoundNames[52][2]},  // B03 Draft Apex CH
-        {104, 3, 1.06771f, SoundNames[52][3]},  // B04 Draft Apex OH
-        {106, 7, 0.84623f, SoundNames[53][7]},  // B05 Mile Knock
-        {106, 6, 1.38109f, SoundNames[53][6]},  // B06 Throttle Tom
-        {96, 10, 0.96723f, SoundNames[48][10]},  // B07 Revved Knock
-        {101, 7, 0.80536f, SoundNames[51][7]},  // B08 Pit Wall Rim
-        {98, 1, 1.0932f, SoundNames[49][1]},  // B09 Relay Snare
-        {98, 10, 1.76911f, SoundNames[49][10]},  // B10 Redline Tyre Clank
-        {96, 7, 0.93346f, SoundNames[48][7]},  // B11 Kerb Edge
-        {106, 11, 1.52575f, SoundNames[53][11]},  // B12 Overdrive Shake
-        {96, 12, 0.66299f, SoundNames[48][12]},  // B13 Throttle Crash
-        {101, 13, 0.70311f, SoundNames[51][13]},  // B14 Piston Exhaust Tom
-        {101, 6, 1.30876f, SoundNames[51][6]},  // B15 Grid Floor
-        {104, 15, 0.97011f, SoundNames[52][15]},  // B16 Pitlane Cowbell
+        {96, 0, 0.91015f, SoundNames[48][0]},  // B01 Flat-Out Gear Kick
+        {101, 1, 1.32719f, SoundNames[51][1]},  // B02 Sprocket Crack
+        {104, 2, 1.01986f, SoundNames[52][2]},  // B03 Draft Apex CH
+        {104, 3, 1.01986f, SoundNames[52][3]},  // B04 Draft Apex OH
+        {106, 7, 0.97988f, SoundNames[53][7]},  // B05 Mile Knock
+        {106, 6, 1.56398f, SoundNames[53][6]},  // B06 Throttle Tom
+        {96, 15, 1.8104f, SoundNames[48][15]},  // B07 Visor Rev
+        {101, 7, 0.84217f, SoundNames[51][7]},  // B08 Pit Wall Rim
+        {98, 1, 1.01913f, SoundNames[49][1]},  // B09 Relay Snare
+        {106, 9, 1.10716f, SoundNames[53][9]},  // B10 Burnout Blip
+        {96, 7, 1.15218f, SoundNames[48][7]},  // B11 Kerb Edge
+        {98, 11, 1.61009f, SoundNames[49][11]},  // B12 Chicane Shuffle
+        {96, 12, 0.82967f, SoundNames[48][12]},  // B13 Throttle Crash
+        {101, 13, 0.78193f, SoundNames[51][13]},  // B14 Piston Exhaust Tom
+        {101, 14, 0.99855f, SoundNames[51][14]},  // B15 Redline Tom
+        {104, 15, 1.18646f, SoundNames[52][15]},  // B16 Pitlane Cowbell
     },
     {  // 51 Piston Bloom
-        {100, 8, 0.87774f, SoundNames[50][8]},  // B01 Piston Kick
-        {104, 1, 0.90132f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
-        {106, 2, 0.87359f, SoundNames[53][2]},  // B03 Overdrive Grid CH
-        {106, 3, 0.87359f, SoundNames[53][3]},  // B04 Overdrive Grid OH
-        {98, 4, 0.86041f, SoundNames[49][4]},  // B05 Flag Clap
-        {98, 5, 1.40921f, SoundNames[49][5]},  // B06 Relay Grid Tom
-        {96, 6, 0.94441f, SoundNames[48][6]},  // B07 Riot Low Tom
-        {104, 7, 1.51476f, SoundNames[52][7]},  // B08 Flag Edge
-        {98, 8, 1.0053f, SoundNames[49][8]},  // B09 Hot Tunnel Kick
-        {100, 5, 0.92604f, SoundNames[50][5]},  // B10 Draft Tom
-        {96, 9, 1.49741f, SoundNames[48][9]},  // B11 Throttle Bell
-        {98, 11, 1.25628f, SoundNames[49][11]},  // B12 Chicane Shuffle
-        {104, 11, 0.82456f, SoundNames[52][11]},  // B13 Tyre Rattle
-        {104, 13, 1.26683f, SoundNames[52][13]},  // B14 Rain Tom
-        {96, 15, 0.86336f, SoundNames[48][15]},  // B15 Visor Rev
-        {100, 15, 0.58324f, SoundNames[50][15]},  // B16 Burnout Zap
+        {100, 8, 1.04005f, SoundNames[50][8]},  // B01 Piston Kick
+        {104, 1, 0.61656f, SoundNames[52][1]},  // B02 Rapid Tunnel Snare
+        {106, 2, 1.12498f, SoundNames[53][2]},  // B03 Overdrive Grid CH
+        {106, 3, 1.12498f, SoundNames[53][3]},  // B04 Overdrive Grid OH
+        {104, 4, 0.72073f, SoundNames[52][4]},  // B05 Lapped Slap
+        {98, 5, 1.59579f, SoundNames[49][5]},  // B06 Relay Grid Tom
+        {96, 6, 1.21257f, SoundNames[48][6]},  // B07 Riot Low Tom
+        {104, 7, 1.75864f, SoundNames[52][7]},  // B08 Flag Edge
+        {98, 8, 1.06895f, SoundNames[49][8]},  // B09 Hot Tunnel Kick
+        {106, 6, 1.47412f, SoundNames[53][6]},  // B10 Throttle Tom
+        {98, 15, 1.14749f, SoundNames[49][15]},  // B11 Paddock Clave
+        {100, 11, 0.73616f, SoundNames[50][11]},  // B12 Draft Apex Maraca
+        {96, 11, 0.81716f, SoundNames[48][11]},  // B13 Flag Seeds
+        {104, 13, 1.50807f, SoundNames[52][13]},  // B14 Rain Tom
+        {96, 15, 0.99699f, SoundNames[48][15]},  // B15 Visor Rev
+        {100, 15, 0.5507f, SoundNames[50][15]},  // B16 Burnout Zap
     },
     {  // 52 Pitlane Rain
-        {98, 0, 1.01844f, SoundNames[49][0]},  // B01 Slick Visor Kick
-        {100, 4, 1.61004f, SoundNames[50][4]},  // B02 Visor Clap
-        {96, 2, 1.13905f, SoundNames[48][2]},  // B03 Wheelie Pitlane CH
-        {96, 3, 1.13905f, SoundNames[48][3]},  // B04 Wheelie Pitlane OH
-        {98, 4, 1.93678f, SoundNames[49][4]},  // B05 Flag Clap
-        {106, 5, 0.67455f, SoundNames[53][5]},  // B06 Burnt Barrel
-        {100, 0, 0.80069f, SoundNames[50][0]},  // B07 Spoke Kick
-        {101, 7, 0.66017f, SoundNames[51][7]},  // B08 Pit Wall Rim
-        {106, 0, 0.77534f, SoundNames[53][0]},  // B09 Apex Kerb Kick
-        {100, 9, 0.83059f, SoundNames[50][9]},  // B10 Tunnel Ring
-        {98, 12, 1.25619f, SoundNames[49][12]},  // B11 Redline Ride
-        {106, 11, 1.50196f, SoundNames[53][11]},  // B12 Overdrive Shake
-        {101, 12, 1.12942f, SoundNames[51][12]},  // B13 Tarmac China
-        {100, 5, 0.95115f, SoundNames[50][5]},  // B14 Draft Tom
-        {106, 8, 0.79411f, SoundNames[53][8]},  // B15 Mile Pit Wall Kick
-        {106, 15, 1.59082f, SoundNames[53][15]},  // B16 Sprocket China
+        {98, 0, 1.22539f, SoundNames[49][0]},  // B01 Slick Visor Kick
+        {100, 4, 1.17744f, SoundNames[50][4]},  // B02 Visor Clap
+        {96, 2, 1.10508f, SoundNames[48][2]},  // B03 Wheelie Pitlane CH
+        {96, 3, 1.10508f, SoundNames[48][3]},  // B04 Wheelie Pitlane OH
+        {98, 4, 1.42471f, SoundNames[49][4]},  // B05 Flag Clap
+        {106, 5, 0.78352f, SoundNames[53][5]},  // B06 Burnt Barrel
+        {100, 0, 1.14164f, SoundNames[50][0]},  // B07 Spoke Kick
+        {101, 7, 0.56862f, SoundNames[51][7]},  // B08 Pit Wall Rim
+        {106, 0, 0.72796f, SoundNames[53][0]},  // B09 Apex Kerb Kick
+        {100, 9, 0.67906f, SoundNames[50][9]},  // B10 Tunnel Ring
+        {98, 12, 0.92053f, SoundNames[49][12]},  // B11 Redline Ride
+        {106, 11, 1.33858f, SoundNames[53][11]},  // B12 Overdrive Shake
+        {101, 12, 0.94814f, SoundNames[51][12]},  // B13 Tarmac China
+        {100, 5, 0.79247f, SoundNames[50][5]},  // B14 Draft Tom
+        {106, 8, 0.80559f, SoundNames[53][8]},  // B15 Mile Pit Wall Kick
+        {96, 12, 0.81588f, SoundNames[48][12]},  // B16 Throttle Crash
     },
     {  // 53 Overdrive Mile
-        {104, 0, 0.93502f, SoundNames[52][0]},  // B01 Spoke Grid Kick
-        {96, 4, 1.5222f, SoundNames[48][4]},  // B02 Riot Tarmac Slap
-        {98, 2, 1.2016f, SoundNames[49][2]},  // B03 Redline Wheelie CH
-        {98, 3, 1.2016f, SoundNames[49][3]},  // B04 Redline Wheelie OH
-        {104, 4, 0.75696f, SoundNames[52][4]},  // B05 Lapped Slap
-        {96, 6, 0.89671f, SoundNames[48][6]},  // B06 Riot Low Tom
-        {100, 14, 0.56554f, SoundNames[50][14]},  // B07 Sprocket High Tom
-        {101, 7, 0.9517f, SoundNames[51][7]},  // B08 Pit Wall Rim
-        {100, 8, 1.03999f, SoundNames[50][8]},  // B09 Piston Kick
-        {101, 9, 1.13386f, SoundNames[51][9]},  // B10 Piston Zap
-        {100, 15, 0.5358f, SoundNames[50][15]},  // B11 Burnout Zap
-        {100, 10, 1.45663f, SoundNames[50][10]},  // B12 Tunnel Tap
-        {98, 12, 1.72485f, SoundNames[49][12]},  // B13 Redline Ride
-        {101, 10, 0.72298f, SoundNames[51][10]},  // B14 Tunnel Rev
-        {98, 14, 1.32423f, SoundNames[49][14]},  // B15 Flat-Out Floor
-        {104, 15, 0.6286f, SoundNames[52][15]},  // B16 Pitlane Cowbell
+        {104, 0, 0.99721f, SoundNames[52][0]},  // B01 Spoke Grid Kick
+        {96, 4, 0.82985f, SoundNames[48][4]},  // B02 Riot Tarmac Slap
+        {98, 2, 0.94907f, SoundNames[49][2]},  // B03 Redline Wheelie CH
+        {98, 3, 0.94907f, SoundNames[49][3]},  // B04 Redline Wheelie OH
+        {104, 4, 0.63774f, SoundNames[52][4]},  // B05 Lapped Slap
+        {96, 6, 1.03686f, SoundNames[48][6]},  // B06 Riot Low Tom
+        {100, 14, 0.71338f, SoundNames[50][14]},  // B07 Sprocket High Tom
+        {101, 7, 0.85946f, SoundNames[51][7]},  // B08 Pit Wall Rim
+        {100, 8, 1.02061f, SoundNames[50][8]},  // B09 Piston Kick
+        {101, 9, 1.04007f, SoundNames[51][9]},  // B10 Piston Zap
+        {100, 9, 0.56534f, SoundNames[50][9]},  // B11 Tunnel Ring
+        {96, 15, 0.71937f, SoundNames[48][15]},  // B12 Visor Rev
+        {100, 12, 0.84406f, SoundNames[50][12]},  // B13 Tunnel Cymbal
+        {101, 15, 0.72154f, SoundNames[51][15]},  // B14 Nitro Bell
+        {98, 14, 1.13341f, SoundNames[49][14]},  // B15 Flat-Out Floor
+        {98, 15, 0.65161f, SoundNames[49][15]},  // B16 Paddock Clave
     },
     {  // 54 Common Room
-        {118, 10, 1.7041f, SoundNames[59][10]},  // B01 Walnut Knock
-        {109, 4, 1.42291f, SoundNames[55][4]},  // B02 Index Slap
-        {111, 2, 0.94415f, SoundNames[56][2]},  // B03 Compass Studio CH
-        {111, 3, 0.94415f, SoundNames[56][3]},  // B04 Compass Studio OH
-        {115, 4, 1.00537f, SoundNames[58][4]},  // B05 Copper Smack
-        {109, 5, 0.93268f, SoundNames[55][5]},  // B06 Felt Cupboard Tom
-        {115, 6, 1.121f, SoundNames[58][6]},  // B07 Exact Rack Tom
-        {113, 7, 0.83039f, SoundNames[57][7]},  // B08 Cork Click
-        {113, 15, 0.53792f, SoundNames[57][15]},  // B09 Workbench Plink
-        {109, 10, 0.63594f, SoundNames[55][10]},  // B10 Lamp Chime
-        {115, 15, 1.2715f, SoundNames[58][15]},  // B11 Abacus Block
-        {111, 11, 0.64161f, SoundNames[56][11]},  // B12 Tidy Felt Shaker
-        {113, 12, 1.03868f, SoundNames[57][12]},  // B13 Walnut China
-        {118, 6, 0.57613f, SoundNames[59][6]},  // B14 Cupboard Drum
-        {118, 9, 0.59891f, SoundNames[59][9]},  // B15 Copper Clave
-        {109, 9, 0.87527f, SoundNames[55][9]},  // B16 Parallel Tap
+        {115, 15, 1.23184f, SoundNames[58][15]},  // B01 Abacus Block
+        {109, 4, 1.10346f, SoundNames[55][4]},  // B02 Index Slap
+        {111, 2, 0.96396f, SoundNames[56][2]},  // B03 Compass Studio CH
+        {111, 3, 0.96396f, SoundNames[56][3]},  // B04 Compass Studio OH
+        {115, 4, 1.03502f, SoundNames[58][4]},  // B05 Copper Smack
+        {109, 5, 0.716f, SoundNames[55][5]},  // B06 Felt Cupboard Tom
+        {113, 6, 0.77603f, SoundNames[57][6]},  // B07 Drawer Floor Tom
+        {111, 7, 0.67248f, SoundNames[56][7]},  // B08 Sorted Ruler Rim
+        {113, 10, 1.18748f, SoundNames[57][10]},  // B09 Room Plink
+        {115, 10, 1.4245f, SoundNames[58][10]},  // B10 Ruler Chime
+        {118, 9, 1.30209f, SoundNames[59][9]},  // B11 Copper Clave
+        {109, 11, 0.55099f, SoundNames[55][11]},  // B12 Copper Seeds
+        {113, 12, 1.08035f, SoundNames[57][12]},  // B13 Walnut China
+        {118, 14, 0.51713f, SoundNames[59][14]},  // B14 Thimble Tom
+        {111, 9, 0.61575f, SoundNames[56][9]},  // B15 Patient Tick
+        {109, 9, 0.67597f, SoundNames[55][9]},  // B16 Parallel Tap
     },
     {  // 55 Felt Mosaic
-        {111, 8, 1.03122f, SoundNames[56][8]},  // B01 Cork Drawer Kick
-        {118, 1, 1.13543f, SoundNames[59][1]},  // B02 Lamp Shot
-        {113, 2, 0.99483f, SoundNames[57][2]},  // B03 Key Lamp CH
-        {113, 3, 0.99483f, SoundNames[57][3]},  // B04 Key Lamp OH
-        {115, 7, 1.11832f, SoundNames[58][7]},  // B05 Mosaic Rim
-        {111, 13, 0.71725f, SoundNames[56][13]},  // B06 Copper Floor Tom
-        {108, 10, 0.57459f, SoundNames[54][10]},  // B07 Common Chime
-        {113, 7, 1.58552f, SoundNames[57][7]},  // B08 Cork Click
-        {108, 0, 0.99147f, SoundNames[54][0]},  // B09 Copper Drawer Kick
-        {118, 9, 1.52647f, SoundNames[59][9]},  // B10 Copper Clave
-        {111, 10, 1.48209f, SoundNames[56][10]},  // B11 Compass Tap
-        {118, 11, 0.88127f, SoundNames[59][11]},  // B12 Shelf Shaker
-        {115, 12, 0.62636f, SoundNames[58][12]},  // B13 Copper Cymbal
-        {113, 14, 0.96088f, SoundNames[57][14]},  // B14 Walnut Box Tom
-        {108, 14, 0.79857f, SoundNames[54][14]},  // B15 Parallel Floor
-        {115, 11, 1.01045f, SoundNames[58][11]},  // B16 Copper Shaker
+        {111, 8, 1.12047f, SoundNames[56][8]},  // B01 Cork Drawer Kick
+        {118, 1, 1.32522f, SoundNames[59][1]},  // B02 Lamp Shot
+        {113, 2, 1.1278f, SoundNames[57][2]},  // B03 Key Lamp CH
+        {113, 3, 1.1278f, SoundNames[57][3]},  // B04 Key Lamp OH
+        {118, 7, 1.22614f, SoundNames[59][7]},  // B05 Abacus Click
+        {111, 13, 0.85705f, SoundNames[56][13]},  // B06 Copper Floor Tom
+        {115, 15, 0.53927f, SoundNames[58][15]},  // B07 Abacus Block
+        {111, 7, 1.663f, SoundNames[56][7]},  // B08 Sorted Ruler Rim
+        {108, 0, 1.33679f, SoundNames[54][0]},  // B09 Copper Drawer Kick
+        {118, 9, 1.5702f, SoundNames[59][9]},  // B10 Copper Clave
+        {108, 10, 0.74424f, SoundNames[54][10]},  // B11 Common Chime
+        {115, 11, 1.83444f, SoundNames[58][11]},  // B12 Copper Shaker
+        {111, 12, 1.01835f, SoundNames[56][12]},  // B13 Notebook Swell
+        {118, 5, 0.95272f, SoundNames[59][5]},  // B14 Studio Box Tom
+        {113, 14, 1.02351f, SoundNames[57][14]},  // B15 Walnut Box Tom
+        {108, 11, 1.78031f, SoundNames[54][11]},  // B16 Even Shaker
     },
     {  // 56 Cork Compass
-        {109, 5, 1.22421f, SoundNames[55][5]},  // B01 Felt Cupboard Tom
-        {113, 7, 1.12358f, SoundNames[57][7]},  // B02 Cork Click
-        {115, 2, 0.96349f, SoundNames[58][2]},  // B03 Parallel Cork CH
-        {115, 3, 0.96349f, SoundNames[58][3]},  // B04 Parallel Cork OH
-        {108, 4, 0.83702f, SoundNames[54][4]},  // B05 Plywood Flam Clap
-        {118, 13, 1.04379f, SoundNames[59][13]},  // B06 Even Compass Tom
-        {109, 10, 0.67472f, SoundNames[55][10]},  // B07 Lamp Chime
-        {118, 7, 0.8444f, SoundNames[59][7]},  // B08 Abacus Click
-        {113, 6, 0.78735f, SoundNames[57][6]},  // B09 Drawer Floor Tom
-        {118, 12, 1.24758f, SoundNames[59][12]},  // B10 Careful Crash
-        {118, 10, 0.66066f, SoundNames[59][10]},  // B11 Walnut Knock
-        {113, 11, 0.62581f, SoundNames[57][11]},  // B12 Parallel Shuffle
-        {108, 12, 0.89815f, SoundNames[54][12]},  // B13 Cupboard Ride
-        {113, 13, 1.21169f, SoundNames[57][13]},  // B14 Exact Walnut Floor
-        {109, 14, 0.90088f, SoundNames[55][14]},  // B15 Thimble Floor
-        {109, 9, 1.05674f, SoundNames[55][9]},  // B16 Parallel Tap
+        {109, 5, 1.03029f, SoundNames[55][5]},  // B01 Felt Cupboard Tom
+        {113, 7, 1.34625f, SoundNames[57][7]},  // B02 Cork Click
+        {115, 2, 0.94055f, SoundNames[58][2]},  // B03 Parallel Cork CH
+        {115, 3, 0.94055f, SoundNames[58][3]},  // B04 Parallel Cork OH
+        {108, 4, 0.92037f, SoundNames[54][4]},  // B05 Plywood Flam Clap
+        {118, 13, 0.90381f, SoundNames[59][13]},  // B06 Even Compass Tom
+        {115, 9, 0.57196f, SoundNames[58][9]},  // B07 Workbench Ping
+        {108, 7, 1.48704f, SoundNames[54][7]},  // B08 Hand-Cut Edge
+        {109, 14, 0.75856f, SoundNames[55][14]},  // B09 Thimble Floor
+        {108, 12, 1.02107f, SoundNames[54][12]},  // B10 Cupboard Ride
+        {109, 10, 0.56788f, SoundNames[55][10]},  // B11 Lamp Chime
+        {113, 11, 0.80365f, SoundNames[57][11]},  // B12 Parallel Shuffle
+        {113, 12, 1.10311f, SoundNames[57][12]},  // B13 Walnut China
+        {113, 13, 1.26828f, SoundNames[57][13]},  // B14 Exact Walnut Floor
+        {118, 14, 0.54583f, SoundNames[59][14]},  // B15 Thimble Tom
+        {108, 15, 1.31598f, SoundNames[54][15]},  // B16 Numbered Plink
     },
     {  // 57 Walnut Keys
-        {115, 4, 1.31591f, SoundNames[58][4]},  // B01 Copper Smack
-        {115, 7, 0.70533f, SoundNames[58][7]},  // B02 Mosaic Rim
-        {118, 2, 1.06319f, SoundNames[59][2]},  // B03 Studio Room CH
-        {118, 3, 1.06319f, SoundNames[59][3]},  // B04 Studio Room OH
-        {111, 4, 1.56374f, SoundNames[56][4]},  // B05 Cork Clap
-        {109, 13, 1.22199f, SoundNames[55][13]},  // B06 Plywood Tom
-        {108, 6, 1.25734f, SoundNames[54][6]},  // B07 Common Room Drum
-        {108, 7, 1.20426f, SoundNames[54][7]},  // B08 Hand-Cut Edge
-        {115, 8, 1.22166f, SoundNames[58][8]},  // B09 Even Dowel Kick
-        {111, 15, 1.51685f, SoundNames[56][15]},  // B10 Measured Clank
-        {118, 9, 1.50481f, SoundNames[59][9]},  // B11 Copper Clave
-        {109, 10, 1.59785f, SoundNames[55][10]},  // B12 Lamp Chime
-        {111, 11, 1.59793f, SoundNames[56][11]},  // B13 Tidy Felt Shaker
-        {108, 5, 1.2337f, SoundNames[54][5]},  // B14 Index Barrel
-        {115, 14, 0.82778f, SoundNames[58][14]},  // B15 Room Barrel
-        {108, 15, 1.85903f, SoundNames[54][15]},  // B16 Numbered Plink
+        {115, 4, 1.17425f, SoundNames[58][4]},  // B01 Copper Smack
+        {111, 7, 0.7428f, SoundNames[56][7]},  // B02 Sorted Ruler Rim
+        {118, 2, 1.21399f, SoundNames[59][2]},  // B03 Studio Room CH
+        {118, 3, 1.21399f, SoundNames[59][3]},  // B04 Studio Room OH
+        {111, 4, 1.23267f, SoundNames[56][4]},  // B05 Cork Clap
+        {109, 13, 0.86562f, SoundNames[55][13]},  // B06 Plywood Tom
+        {108, 14, 0.96503f, SoundNames[54][14]},  // B07 Parallel Floor
+        {115, 7, 0.7689f, SoundNames[58][7]},  // B08 Mosaic Rim
+        {109, 8, 0.87557f, SoundNames[55][8]},  // B09 Studio Kick
+        {109, 10, 1.83967f, SoundNames[55][10]},  // B10 Lamp Chime
+        {111, 15, 0.78503f, SoundNames[56][15]},  // B11 Measured Clank
+        {118, 10, 1.13999f, SoundNames[59][10]},  // B12 Walnut Knock
+        {111, 11, 1.24432f, SoundNames[56][11]},  // B13 Tidy Felt Shaker
+        {108, 6, 1.41114f, SoundNames[54][6]},  // B14 Common Room Drum
+        {115, 14, 0.92356f, SoundNames[58][14]},  // B15 Room Barrel
+        {108, 15, 1.70503f, SoundNames[54][15]},  // B16 Numbered Plink
     },
     {  // 58 Copper Resonator
-        {109, 9, 1.32406f, SoundNames[55][9]},  // B01 Parallel Tap
-        {113, 1, 0.88472f, SoundNames[57][1]},  // B02 Key Spindle Whip
-        {108, 2, 1.09928f, SoundNames[54][2]},  // B03 Measured Pencil CH
-        {108, 3, 1.09928f, SoundNames[54][3]},  // B04 Measured Pencil OH
-        {109, 4, 1.41531f, SoundNames[55][4]},  // B05 Index Slap
-        {118, 13, 1.07102f, SoundNames[59][13]},  // B06 Even Compass Tom
-        {113, 6, 0.70948f, SoundNames[57][6]},  // B07 Drawer Floor Tom
-        {118, 7, 1.06549f, SoundNames[59][7]},  // B08 Abacus Click
-        {111, 13, 1.20687f, SoundNames[56][13]},  // B09 Copper Floor Tom
-        {113, 9, 0.82603f, SoundNames[57][9]},  // B10 Tile Bell
-        {111, 11, 0.76642f, SoundNames[56][11]},  // B11 Tidy Felt Shaker
-        {108, 11, 1.19454f, SoundNames[54][11]},  // B12 Even Shaker
-        {118, 12, 1.78604f, SoundNames[59][12]},  // B13 Careful Crash
-        {108, 8, 1.03933f, SoundNames[54][8]},  // B14 Tile Kick
-        {118, 14, 1.13164f, SoundNames[59][14]},  // B15 Thimble Tom
-        {113, 10, 0.85663f, SoundNames[57][10]},  // B16 Room Plink
+        {111, 10, 0.60693f, SoundNames[56][10]},  // B01 Compass Tap
+        {113, 1, 1.13253f, SoundNames[57][1]},  // B02 Key Spindle Whip
+        {108, 2, 1.10296f, SoundNames[54][2]},  // B03 Measured Pencil CH
+        {108, 3, 1.10296f, SoundNames[54][3]},  // B04 Measured Pencil OH
+        {109, 4, 1.06612f, SoundNames[55][4]},  // B05 Index Slap
+        {111, 13, 0.70143f, SoundNames[56][13]},  // B06 Copper Floor Tom
+        {113, 6, 0.92854f, SoundNames[57][6]},  // B07 Drawer Floor Tom
+        {118, 7, 0.71228f, SoundNames[59][7]},  // B08 Abacus Click
+        {109, 5, 0.81842f, SoundNames[55][5]},  // B09 Felt Cupboard Tom
+        {113, 9, 0.7578f, SoundNames[57][9]},  // B10 Tile Bell
+        {109, 15, 1.85436f, SoundNames[55][15]},  // B11 Tidy Tube
+        {108, 11, 0.98935f, SoundNames[54][11]},  // B12 Even Shaker
+        {111, 12, 0.97179f, SoundNames[56][12]},  // B13 Notebook Swell
+        {118, 8, 0.95371f, SoundNames[59][8]},  // B14 Notebook Kick
+        {111, 14, 1.3946f, SoundNames[56][14]},  // B15 Even High Tom
+        {109, 10, 0.88915f, SoundNames[55][10]},  // B16 Lamp Chime
     },
     {  // 59 Open Studio
-        {115, 0, 0.79865f, SoundNames[58][0]},  // B01 Quiet Thimble Kick
-        {113, 4, 0.63595f, SoundNames[57][4]},  // B02 Compass Claps
-        {109, 2, 0.94545f, SoundNames[55][2]},  // B03 Sorted Tile CH
-        {109, 3, 0.94545f, SoundNames[55][3]},  // B04 Sorted Tile OH
-        {115, 4, 0.83686f, SoundNames[58][4]},  // B05 Copper Smack
-        {113, 5, 0.90422f, SoundNames[57][5]},  // B06 Key Drum
-        {108, 6, 0.99266f, SoundNames[54][6]},  // B07 Common Room Drum
-        {111, 7, 1.18427f, SoundNames[56][7]},  // B08 Sorted Ruler Rim
-        {115, 8, 0.61066f, SoundNames[58][8]},  // B09 Even Dowel Kick
-        {109, 7, 0.83924f, SoundNames[55][7]},  // B10 Felt Click
-        {113, 10, 0.63916f, SoundNames[57][10]},  // B11 Room Plink
-        {111, 11, 1.03343f, SoundNames[56][11]},  // B12 Tidy Felt Shaker
-        {108, 12, 0.71991f, SoundNames[54][12]},  // B13 Cupboard Ride
-        {115, 13, 0.69703f, SoundNames[58][13]},  // B14 Walnut Tom
-        {111, 9, 1.12076f, SoundNames[56][9]},  // B15 Patient Tick
-        {108, 10, 0.58682f, SoundNames[54][10]},  // B16 Common Chime
+        {115, 0, 0.96947f, SoundNames[58][0]},  // B01 Quiet Thimble Kick
+        {113, 4, 0.74957f, SoundNames[57][4]},  // B02 Compass Claps
+        {109, 2, 0.73039f, SoundNames[55][2]},  // B03 Sorted Tile CH
+        {109, 3, 0.73039f, SoundNames[55][3]},  // B04 Sorted Tile OH
+        {115, 4, 0.88018f, SoundNames[58][4]},  // B05 Copper Smack
+        {113, 5, 1.21257f, SoundNames[57][5]},  // B06 Key Drum
+        {111, 6, 1.57642f, SoundNames[56][6]},  // B07 Compass High Tom
+        {115, 7, 1.40394f, SoundNames[58][7]},  // B08 Mosaic Rim
+        {108, 8, 0.88244f, SoundNames[54][8]},  // B09 Tile Kick
+        {111, 7, 1.35628f, SoundNames[56][7]},  // B10 Sorted Ruler Rim
+        {111, 10, 1.74784f, SoundNames[56][10]},  // B11 Compass Tap
+        {113, 11, 0.98309f, SoundNames[57][11]},  // B12 Parallel Shuffle
+        {108, 12, 0.76099f, SoundNames[54][12]},  // B13 Cupboard Ride
+        {115, 13, 1.14422f, SoundNames[58][13]},  // B14 Walnut Tom
+        {108, 15, 0.55995f, SoundNames[54][15]},  // B15 Numbered Plink
+        {113, 9, 0.56093f, SoundNames[57][9]},  // B16 Tile Bell
     },
     {  // 60 Mare Shift
-        {129, 8, 1.34036f, SoundNames[64][8]},  // B01 Bore Pick Kick
-        {129, 4, 0.63212f, SoundNames[64][4]},  // B02 Shaft Slap
-        {124, 2, 1.12826f, SoundNames[62][2]},  // B03 Deep Basalt CH
-        {124, 3, 1.12826f, SoundNames[62][3]},  // B04 Deep Basalt OH
-        {121, 4, 0.79339f, SoundNames[61][4]},  // B05 Lunar Handclap
-        {126, 9, 0.83097f, SoundNames[63][9]},  // B06 Tether Knock
-        {131, 6, 1.26215f, SoundNames[65][6]},  // B07 Airlock Mare Boom
-        {121, 1, 0.87412f, SoundNames[61][1]},  // B08 Boot Whip
-        {131, 1, 0.95841f, SoundNames[65][1]},  // B09 Dawn Crack
-        {126, 12, 0.91527f, SoundNames[63][12]},  // B10 Regolith Swell
-        {124, 10, 0.66762f, SoundNames[62][10]},  // B11 Basalt Hatch Clank
-        {129, 11, 0.89036f, SoundNames[64][11]},  // B12 Pressed Boot Shake
-        {124, 12, 0.68631f, SoundNames[62][12]},  // B13 Cratered Ride Bell
-        {126, 13, 1.11761f, SoundNames[63][13]},  // B14 Pick Tom
-        {131, 13, 1.07811f, SoundNames[65][13]},  // B15 Vent Helmet Drum
-        {124, 15, 1.14711f, SoundNames[62][15]},  // B16 Basalt Clank
+        {129, 8, 0.90275f, SoundNames[64][8]},  // B01 Bore Pick Kick
+        {129, 4, 0.77721f, SoundNames[64][4]},  // B02 Shaft Slap
+        {124, 2, 1.24044f, SoundNames[62][2]},  // B03 Deep Basalt CH
+        {124, 3, 1.24044f, SoundNames[62][3]},  // B04 Deep Basalt OH
+        {121, 4, 0.80178f, SoundNames[61][4]},  // B05 Lunar Handclap
+        {121, 9, 1.04736f, SoundNames[61][9]},  // B06 Rover Tick
+        {126, 6, 1.1543f, SoundNames[63][6]},  // B07 Reel Cavern Tom
+        {126, 1, 0.77626f, SoundNames[63][1]},  // B08 Mare Whip
+        {131, 1, 0.80332f, SoundNames[65][1]},  // B09 Dawn Crack
+        {126, 12, 1.2654f, SoundNames[63][12]},  // B10 Regolith Swell
+        {124, 10, 0.77086f, SoundNames[62][10]},  // B11 Basalt Hatch Clank
+        {131, 11, 1.4718f, SoundNames[65][11]},  // B12 Dawn Rattle
+        {124, 12, 0.8702f, SoundNames[62][12]},  // B13 Cratered Ride Bell
+        {126, 13, 0.99865f, SoundNames[63][13]},  // B14 Pick Tom
+        {121, 5, 1.33582f, SoundNames[61][5]},  // B15 Vacuum Mare Drum
+        {131, 15, 1.27717f, SoundNames[65][15]},  // B16 Hatch Knock
     },
     {  // 61 Regolith Boots
-        {131, 0, 1.04929f, SoundNames[65][0]},  // B01 Airlock Core Kick
-        {131, 4, 1.87247f, SoundNames[65][4]},  // B02 Cavern Claps
-        {126, 2, 0.76575f, SoundNames[63][2]},  // B03 Blue Quarry CH
-        {126, 3, 0.76575f, SoundNames[63][3]},  // B04 Blue Quarry OH
-        {129, 4, 0.79673f, SoundNames[64][4]},  // B05 Shaft Slap
-        {124, 5, 1.12975f, SoundNames[62][5]},  // B06 Blue Vent Boom
-        {129, 6, 1.12078f, SoundNames[64][6]},  // B07 Vent Rack Tom
+        {131, 0, 1.13311f, SoundNames[65][0]},  // B01 Airlock Core Kick
+        {124, 4, 1.17936f, SoundNames[62][4]},  // B02 Airlock Clap
+        {126, 2, 1.262f, SoundNames[63][2]},  // B03 Blue Quarry CH
+        {126, 3, 1.262f, SoundNames[63][3]},  // B04 Blue Quarry OH
+        {120, 4, 1.24723f, SoundNames[60][4]},  // B05 Mare Clap
+        {124, 5, 1.58587f, SoundNames[62][5]},  // B06 Blue Vent Boom
+        {131, 6, 1.13455f, SoundNames[65][6]},  // B07 Airlock Mare Boom
         {120, 7, 0.98145f, SoundNames[60][7]},  // B08 Mare Hatch Click
-        {131, 8, 1.46257f, SoundNames[65][8]},  // B09 Dawn Basalt Kick
-        {129, 9, 0.78609f, SoundNames[64][9]},  // B10 Sample Hatch Knock
-        {126, 10, 1.08246f, SoundNames[63][10]},  // B11 Reel Clank
-        {120, 11, 1.53141f, SoundNames[60][11]},  // B12 Quarry Rattle
-        {124, 12, 0.53908f, SoundNames[62][12]},  // B13 Cratered Ride Bell
-        {126, 13, 1.17045f, SoundNames[63][13]},  // B14 Pick Tom
-        {120, 13, 0.88458f, SoundNames[60][13]},  // B15 Blue Boom
-        {129, 15, 0.60193f, SoundNames[64][15]},  // B16 Cavern Bell
+        {129, 8, 0.89024f, SoundNames[64][8]},  // B09 Bore Pick Kick
+        {124, 9, 1.24557f, SoundNames[62][9]},  // B10 Regolith Ping
+        {129, 10, 0.79983f, SoundNames[64][10]},  // B11 Airlock Ping
+        {120, 11, 1.40742f, SoundNames[60][11]},  // B12 Quarry Rattle
+        {120, 12, 1.07803f, SoundNames[60][12]},  // B13 Dome Splash
+        {131, 13, 0.99931f, SoundNames[65][13]},  // B14 Vent Helmet Drum
+        {131, 14, 1.17204f, SoundNames[65][14]},  // B15 Drill Drum
+        {129, 15, 0.65621f, SoundNames[64][15]},  // B16 Cavern Bell
     },
     {  // 62 Blue Basalt
-        {121, 1, 1.54831f, SoundNames[61][1]},  // B01 Boot Whip
-        {121, 7, 0.61271f, SoundNames[61][7]},  // B02 Basalt Click
-        {129, 2, 0.9411f, SoundNames[64][2]},  // B03 Dusty Regolith CH
-        {129, 3, 0.9411f, SoundNames[64][3]},  // B04 Dusty Regolith OH
-        {126, 7, 0.90962f, SoundNames[63][7]},  // B05 Deep Stick
-        {126, 14, 0.67805f, SoundNames[63][14]},  // B06 Pressed Rack Tom
-        {120, 6, 0.91907f, SoundNames[60][6]},  // B07 Mare Bore Barrel
-        {120, 7, 0.60135f, SoundNames[60][7]},  // B08 Mare Hatch Click
-        {131, 1, 1.69762f, SoundNames[65][1]},  // B09 Dawn Crack
-        {126, 9, 0.73547f, SoundNames[63][9]},  // B10 Tether Knock
-        {129, 15, 0.92393f, SoundNames[64][15]},  // B11 Cavern Bell
-        {120, 11, 0.65048f, SoundNames[60][11]},  // B12 Quarry Rattle
-        {131, 11, 1.21939f, SoundNames[65][11]},  // B13 Dawn Rattle
-        {120, 14, 0.91602f, SoundNames[60][14]},  // B14 Shift Boom
-        {121, 5, 1.22176f, SoundNames[61][5]},  // B15 Vacuum Mare Drum
-        {126, 15, 1.90994f, SoundNames[63][15]},  // B16 Core Tick
+        {121, 1, 0.83911f, SoundNames[61][1]},  // B01 Boot Whip
+        {121, 7, 0.54227f, SoundNames[61][7]},  // B02 Basalt Click
+        {129, 2, 0.90765f, SoundNames[64][2]},  // B03 Dusty Regolith CH
+        {129, 3, 0.90765f, SoundNames[64][3]},  // B04 Dusty Regolith OH
+        {120, 7, 0.53221f, SoundNames[60][7]},  // B05 Mare Hatch Click
+        {126, 13, 0.55619f, SoundNames[63][13]},  // B06 Pick Tom
+        {131, 13, 0.67472f, SoundNames[65][13]},  // B07 Vent Helmet Drum
+        {126, 7, 0.75103f, SoundNames[63][7]},  // B08 Deep Stick
+        {120, 1, 1.14214f, SoundNames[60][1]},  // B09 Shift Shot
+        {120, 9, 0.76654f, SoundNames[60][9]},  // B10 Cratered Rumble
+        {126, 15, 0.66395f, SoundNames[63][15]},  // B11 Core Tick
+        {129, 11, 0.59379f, SoundNames[64][11]},  // B12 Pressed Boot Shake
+        {131, 11, 0.83888f, SoundNames[65][11]},  // B13 Dawn Rattle
+        {120, 13, 0.7888f, SoundNames[60][13]},  // B14 Blue Boom
+        {126, 6, 0.83763f, SoundNames[63][6]},  // B15 Reel Cavern Tom
+        {131, 15, 0.96432f, SoundNames[65][15]},  // B16 Hatch Knock
     },
     {  // 63 Tether Reel
-        {121, 15, 1.89022f, SoundNames[61][15]},  // B01 Airlock Knock
-        {121, 1, 1.1694f, SoundNames[61][1]},  // B02 Boot Whip
-        {131, 2, 1.21446f, SoundNames[65][2]},  // B03 Airlock Ore CH
-        {131, 3, 1.21446f, SoundNames[65][3]},  // B04 Airlock Ore OH
-        {120, 1, 1.33781f, SoundNames[60][1]},  // B05 Shift Shot
-        {120, 5, 1.27393f, SoundNames[60][5]},  // B06 Regolith Drum
-        {11, 6, 0.72853f, SoundNames[5][6]},  // B07 Overtime Tom
-        {124, 7, 1.09936f, SoundNames[62][7]},  // B08 Helmet Stick
-        {124, 6, 0.95744f, SoundNames[62][6]},  // B09 Blue Pick Boom
-        {129, 9, 0.99079f, SoundNames[64][9]},  // B10 Sample Hatch Knock
-        {121, 10, 0.92382f, SoundNames[61][10]},  // B11 Boot Thud
-        {129, 11, 0.61656f, SoundNames[64][11]},  // B12 Pressed Boot Shake
-        {121, 9, 1.2604f, SoundNames[61][9]},  // B13 Rover Tick
-        {120, 13, 0.89477f, SoundNames[60][13]},  // B14 Blue Boom
-        {129, 14, 0.70288f, SoundNames[64][14]},  // B15 Blue Floor
-        {124, 15, 0.52358f, SoundNames[62][15]},  // B16 Basalt Clank
+        {129, 15, 1.31387f, SoundNames[64][15]},  // B01 Cavern Bell
+        {121, 1, 0.94644f, SoundNames[61][1]},  // B02 Boot Whip
+        {131, 2, 0.87321f, SoundNames[65][2]},  // B03 Airlock Ore CH
+        {131, 3, 0.87321f, SoundNames[65][3]},  // B04 Airlock Ore OH
+        {120, 1, 1.28823f, SoundNames[60][1]},  // B05 Shift Shot
+        {121, 5, 1.27047f, SoundNames[61][5]},  // B06 Vacuum Mare Drum
+        {11, 6, 0.85157f, SoundNames[5][6]},  // B07 Overtime Tom
+        {129, 7, 0.96709f, SoundNames[64][7]},  // B08 Quarry Rimclick
+        {124, 6, 1.11396f, SoundNames[62][6]},  // B09 Blue Pick Boom
+        {129, 9, 1.14414f, SoundNames[64][9]},  // B10 Sample Hatch Knock
+        {129, 10, 0.78268f, SoundNames[64][10]},  // B11 Airlock Ping
+        {124, 11, 1.241f, SoundNames[62][11]},  // B12 Sealed Grit Shake
+        {124, 9, 1.66293f, SoundNames[62][9]},  // B13 Regolith Ping
+        {131, 13, 0.88802f, SoundNames[65][13]},  // B14 Vent Helmet Drum
+        {120, 14, 0.83772f, SoundNames[60][14]},  // B15 Shift Boom
+        {124, 15, 0.64032f, SoundNames[62][15]},  // B16 Basalt Clank
     },
     {  // 64 Hollow Bore
-        {126, 13, 1.25998f, SoundNames[63][13]},  // B01 Pick Tom
-        {126, 1, 1.45094f, SoundNames[63][1]},  // B02 Mare Whip
-        {120, 2, 0.94179f, SoundNames[60][2]},  // B03 Vacuum Helmet CH
-        {120, 3, 0.94179f, SoundNames[60][3]},  // B04 Vacuum Helmet OH
-        {121, 4, 1.25513f, SoundNames[61][4]},  // B05 Lunar Handclap
-        {121, 9, 1.27212f, SoundNames[61][9]},  // B06 Rover Tick
-        {131, 8, 1.41985f, SoundNames[65][8]},  // B07 Dawn Basalt Kick
-        {124, 7, 1.32844f, SoundNames[62][7]},  // B08 Helmet Stick
-        {124, 0, 1.26757f, SoundNames[62][0]},  // B09 Quarry Kick
-        {124, 9, 1.37231f, SoundNames[62][9]},  // B10 Regolith Ping
-        {126, 9, 0.98238f, SoundNames[63][9]},  // B11 Tether Knock
-        {124, 11, 1.72664f, SoundNames[62][11]},  // B12 Sealed Grit Shake
-        {120, 12, 1.39932f, SoundNames[60][12]},  // B13 Dome Splash
-        {131, 10, 1.43407f, SoundNames[65][10]},  // B14 Winch Thud
-        {126, 14, 1.42272f, SoundNames[63][14]},  // B15 Pressed Rack Tom
-        {121, 15, 1.66134f, SoundNames[61][15]},  // B16 Airlock Knock
+        {131, 5, 1.23242f, SoundNames[65][5]},  // B01 Bore Drum
+        {126, 1, 1.05787f, SoundNames[63][1]},  // B02 Mare Whip
+        {120, 2, 0.8882f, SoundNames[60][2]},  // B03 Vacuum Helmet CH
+        {120, 3, 0.8882f, SoundNames[60][3]},  // B04 Vacuum Helmet OH
+        {131, 4, 1.14825f, SoundNames[65][4]},  // B05 Cavern Claps
+        {121, 10, 1.25026f, SoundNames[61][10]},  // B06 Boot Thud
+        {124, 8, 1.78654f, SoundNames[62][8]},  // B07 Blue Mare Kick
+        {124, 7, 1.37683f, SoundNames[62][7]},  // B08 Helmet Stick
+        {120, 0, 1.10773f, SoundNames[60][0]},  // B09 Lunar Cavern Kick
+        {124, 9, 1.45342f, SoundNames[62][9]},  // B10 Regolith Ping
+        {126, 10, 1.27766f, SoundNames[63][10]},  // B11 Reel Clank
+        {126, 11, 1.35705f, SoundNames[63][11]},  // B12 Airlock Rattle
+        {131, 12, 1.20331f, SoundNames[65][12]},  // B13 Tether Crash
+        {121, 9, 1.16688f, SoundNames[61][9]},  // B14 Rover Tick
+        {120, 14, 1.0619f, SoundNames[60][14]},  // B15 Shift Boom
+        {121, 15, 1.5239f, SoundNames[61][15]},  // B16 Airlock Knock
     },
     {  // 65 Airlock Dawn
-        {129, 13, 0.89047f, SoundNames[64][13]},  // B01 Hollow Barrel
-        {124, 1, 0.58906f, SoundNames[62][1]},  // B02 Boot Backbeat
-        {121, 2, 1.0753f, SoundNames[61][2]},  // B03 Regolith Winch CH
-        {121, 3, 1.0753f, SoundNames[61][3]},  // B04 Regolith Winch OH
-        {120, 4, 0.67313f, SoundNames[60][4]},  // B05 Mare Clap
-        {124, 14, 0.91371f, SoundNames[62][14]},  // B06 Rover Drum
-        {120, 0, 0.63239f, SoundNames[60][0]},  // B07 Lunar Cavern Kick
-        {126, 7, 1.46363f, SoundNames[63][7]},  // B08 Deep Stick
-        {120, 8, 0.67912f, SoundNames[60][8]},  // B09 Drill Sample Kick
-        {126, 6, 0.90039f, SoundNames[63][6]},  // B10 Reel Cavern Tom
-        {124, 10, 1.84587f, SoundNames[62][10]},  // B11 Basalt Hatch Clank
-        {124, 11, 0.82008f, SoundNames[62][11]},  // B12 Sealed Grit Shake
-        {120, 11, 0.53345f, SoundNames[60][11]},  // B13 Quarry Rattle
-        {121, 6, 0.97527f, SoundNames[61][6]},  // B14 Dome Floor Tom
-        {126, 13, 0.66392f, SoundNames[63][13]},  // B15 Pick Tom
-        {129, 15, 1.55041f, SoundNames[64][15]},  // B16 Cavern Bell
+        {120, 13, 1.12762f, SoundNames[60][13]},  // B01 Blue Boom
+        {124, 1, 1.08991f, SoundNames[62][1]},  // B02 Boot Backbeat
+        {121, 2, 0.90745f, SoundNames[61][2]},  // B03 Regolith Winch CH
+        {121, 3, 0.90745f, SoundNames[61][3]},  // B04 Regolith Winch OH
+        {120, 4, 1.12054f, SoundNames[60][4]},  // B05 Mare Clap
+        {126, 14, 1.02457f, SoundNames[63][14]},  // B06 Pressed Rack Tom
+        {129, 0, 0.63408f, SoundNames[64][0]},  // B07 Dome Bore Kick
+        {126, 7, 1.71878f, SoundNames[63][7]},  // B08 Deep Stick
+        {120, 8, 0.94515f, SoundNames[60][8]},  // B09 Drill Sample Kick
+        {126, 6, 1.19594f, SoundNames[63][6]},  // B10 Reel Cavern Tom
+        {129, 9, 0.93145f, SoundNames[64][9]},  // B11 Sample Hatch Knock
+        {124, 11, 1.19206f, SoundNames[62][11]},  // B12 Sealed Grit Shake
+        {126, 11, 0.96056f, SoundNames[63][11]},  // B13 Airlock Rattle
+        {124, 14, 1.58839f, SoundNames[62][14]},  // B14 Rover Drum
+        {124, 13, 1.08028f, SoundNames[62][13]},  // B15 Tether Floor
+        {126, 15, 1.6195f, SoundNames[63][15]},  // B16 Core Tick
     },
     {  // 66 Thought Assembly
-        {133, 1, 1.20113f, SoundNames[67][1]},  // B01 Union Snare
-        {136, 1, 1.224f, SoundNames[69][1]},  // B02 Congress Snap
-        {135, 2, 1.32146f, SoundNames[68][2]},  // B03 Static Signal CH
-        {135, 3, 1.32146f, SoundNames[68][3]},  // B04 Static Signal OH
-        {141, 7, 0.95377f, SoundNames[70][7]},  // B05 Ghost Signal Tick
-        {143, 5, 1.47552f, SoundNames[71][5]},  // B06 Circuit Drum
-        {133, 13, 1.28337f, SoundNames[67][13]},  // B07 Rallied Tom
-        {135, 7, 1.1764f, SoundNames[68][7]},  // B08 Receiver Edge
-        {136, 9, 0.75175f, SoundNames[69][9]},  // B09 Anthem Beep
-        {141, 9, 1.03524f, SoundNames[70][9]},  // B10 Shortwave Knock
-        {136, 7, 0.76939f, SoundNames[69][7]},  // B11 Megaphone Click
-        {133, 11, 0.92557f, SoundNames[67][11]},  // B12 Shortwave Shaker
-        {141, 12, 0.87919f, SoundNames[70][12]},  // B13 Union Crash
-        {143, 13, 0.96276f, SoundNames[71][13]},  // B14 Assembly Tom
+        {133, 1, 0.76525f, SoundNames[67][1]},  // B01 Union Snare
+        {136, 1, 0.92877f, SoundNames[69][1]},  // B02 Congress Snap
+        {135, 2, 0.79508f, SoundNames[68][2]},  // B03 Static Signal CH
+        {135, 3, 0.79508f, SoundNames[68][3]},  // B04 Static Signal OH
+        {141, 7, 1.13176f, SoundNames[70][7]},  // B05 Ghost Signal Tick
+        {143, 5, 0.94368f, SoundNames[71][5]},  // B06 Circuit Drum
+        {133, 13, 1.17734f, SoundNames[67][13]},  // B07 Rallied Tom
+        {135, 7, 1.24625f, SoundNames[68][7]},  // B08 Receiver Edge
+        {136, 9, 0.68956f, SoundNames[69][9]},  // B09 Anthem Beep
+        {141, 9, 0.9496f, SoundNames[70][9]},  // B10 Shortwave Knock
+        {136, 7, 0.92432f, SoundNames[69][7]},  // B11 Megaphone Click
+        {133, 11, 0.99561f, SoundNames[67][11]},  // B12 Shortwave Shaker
+        {141, 12, 1.05084f, SoundNames[70][12]},  // B13 Union Crash
+        {143, 13, 1.07544f, SoundNames[71][13]},  // B14 Assembly Tom
         {133, 6, 1.02729f, SoundNames[67][6]},  // B15 Psychic Floor Tom
         {143, 10, 1.23039f, SoundNames[71][10]},  // B16 Collective Blip
     },
     {  // 67 Shortwave Union
-        {135, 0, 1.25247f, SoundNames[68][0]},  // B01 Antenna Kick
-        {135, 7, 1.25344f, SoundNames[68][7]},  // B02 Receiver Edge
-        {136, 2, 0.8109f, SoundNames[69][2]},  // B03 Jammed Pamphlet CH
-        {136, 3, 0.8109f, SoundNames[69][3]},  // B04 Jammed Pamphlet OH
-        {141, 4, 0.65227f, SoundNames[70][4]},  // B05 Broadcast Handclap
-        {143, 6, 0.64265f, SoundNames[71][6]},  // B06 Congress Barrel
-        {141, 6, 0.8707f, SoundNames[70][6]},  // B07 Ghost Rack Tom
+        {135, 0, 1.02965f, SoundNames[68][0]},  // B01 Antenna Kick
+        {135, 7, 1.34962f, SoundNames[68][7]},  // B02 Receiver Edge
+        {136, 2, 1.14696f, SoundNames[69][2]},  // B03 Jammed Pamphlet CH
+        {136, 3, 1.14696f, SoundNames[69][3]},  // B04 Jammed Pamphlet OH
+        {141, 4, 1.28379f, SoundNames[70][4]},  // B05 Broadcast Handclap
+        {143, 6, 0.69151f, SoundNames[71][6]},  // B06 Congress Barrel
+        {141, 6, 0.81538f, SoundNames[70][6]},  // B07 Ghost Rack Tom
         {143, 10, 0.72992f, SoundNames[71][10]},  // B08 Collective Blip
-        {132, 8, 1.10898f, SoundNames[66][8]},  // B09 Circuit Kick
-        {141, 9, 0.74015f, SoundNames[70][9]},  // B10 Shortwave Knock
+        {132, 8, 1.29063f, SoundNames[66][8]},  // B09 Circuit Kick
+        {136, 10, 0.64453f, SoundNames[69][10]},  // B10 Telegraph Ring
         {135, 10, 0.55233f, SoundNames[68][10]},  // B11 Assembly Beep
-        {136, 11, 1.49011f, SoundNames[69][11]},  // B12 Red Static
-        {132, 12, 0.65154f, SoundNames[66][12]},  // B13 Telegraph Crash
-        {135, 13, 0.90663f, SoundNames[68][13]},  // B14 Psychic Boom
-        {132, 13, 0.91666f, SoundNames[66][13]},  // B15 Comrade Tom
+        {141, 11, 0.75502f, SoundNames[70][11]},  // B12 Red Relay Seeds
+        {132, 12, 1.14632f, SoundNames[66][12]},  // B13 Telegraph Crash
+        {135, 13, 0.90345f, SoundNames[68][13]},  // B14 Psychic Boom
+        {132, 13, 0.8409f, SoundNames[66][13]},  // B15 Comrade Tom
         {143, 15, 0.97761f, SoundNames[71][15]},  // B16 Shortwave Bell
     },
     {  // 68 Red Receiver
-        {133, 0, 0.79842f, SoundNames[67][0]},  // B01 United Banner Kick
-        {133, 1, 1.34953f, SoundNames[67][1]},  // B02 Union Snare
-        {141, 2, 0.75125f, SoundNames[70][2]},  // B03 Receiver Banner CH
-        {141, 3, 0.75125f, SoundNames[70][3]},  // B04 Receiver Banner OH
-        {143, 4, 0.62232f, SoundNames[71][4]},  // B05 Carrier Handclap
-        {132, 6, 0.86889f, SoundNames[66][6]},  // B06 Megaphone Boom
-        {136, 13, 1.51811f, SoundNames[69][13]},  // B07 Signal Valve Tom
-        {136, 7, 0.65402f, SoundNames[69][7]},  // B08 Megaphone Click
-        {143, 8, 0.95417f, SoundNames[71][8]},  // B09 United Anthem Kick
-        {141, 9, 0.71941f, SoundNames[70][9]},  // B10 Shortwave Knock
-        {133, 7, 0.7978f, SoundNames[67][7]},  // B11 Shortwave Stick
-        {132, 11, 1.36854f, SoundNames[66][11]},  // B12 Dreaming Static
-        {132, 12, 0.69512f, SoundNames[66][12]},  // B13 Telegraph Crash
-        {143, 13, 0.87329f, SoundNames[71][13]},  // B14 Assembly Tom
-        {132, 14, 1.044f, SoundNames[66][14]},  // B15 Anthem Tom
-        {143, 15, 1.62613f, SoundNames[71][15]},  // B16 Shortwave Bell
+        {133, 0, 0.9712f, SoundNames[67][0]},  // B01 United Banner Kick
+        {133, 1, 0.9084f, SoundNames[67][1]},  // B02 Union Snare
+        {141, 2, 1.19339f, SoundNames[70][2]},  // B03 Receiver Banner CH
+        {141, 3, 1.19339f, SoundNames[70][3]},  // B04 Receiver Banner OH
+        {143, 4, 0.85391f, SoundNames[71][4]},  // B05 Carrier Handclap
+        {132, 6, 0.94261f, SoundNames[66][6]},  // B06 Megaphone Boom
+        {136, 13, 1.38526f, SoundNames[69][13]},  // B07 Signal Valve Tom
+        {136, 7, 0.74168f, SoundNames[69][7]},  // B08 Megaphone Click
+        {143, 8, 1.19678f, SoundNames[71][8]},  // B09 United Anthem Kick
+        {132, 9, 0.69493f, SoundNames[66][9]},  // B10 Broadcast Tap
+        {133, 7, 0.74095f, SoundNames[67][7]},  // B11 Shortwave Stick
+        {132, 11, 1.30612f, SoundNames[66][11]},  // B12 Dreaming Static
+        {132, 12, 1.15355f, SoundNames[66][12]},  // B13 Telegraph Crash
+        {133, 6, 1.22071f, SoundNames[67][6]},  // B14 Psychic Floor Tom
+        {141, 14, 0.80416f, SoundNames[70][14]},  // B15 Jammed Floor
+        {136, 10, 1.89371f, SoundNames[69][10]},  // B16 Telegraph Ring
     },
     {  // 69 Dream Congress
-        {135, 5, 0.69464f, SoundNames[68][5]},  // B01 Relay High Tom
-        {135, 7, 1.529f, SoundNames[68][7]},  // B02 Receiver Edge
-        {143, 2, 1.12997f, SoundNames[71][2]},  // B03 Carrier Relay CH
-        {143, 3, 1.12997f, SoundNames[71][3]},  // B04 Carrier Relay OH
-        {141, 4, 0.75665f, SoundNames[70][4]},  // B05 Broadcast Handclap
-        {133, 6, 0.85426f, SoundNames[67][6]},  // B06 Psychic Floor Tom
-        {141, 5, 1.12034f, SoundNames[70][5]},  // B07 Broadcast Barrel
-        {133, 1, 0.98131f, SoundNames[67][1]},  // B08 Union Snare
-        {132, 8, 1.73393f, SoundNames[66][8]},  // B09 Circuit Kick
-        {143, 9, 1.69907f, SoundNames[71][9]},  // B10 Transmission Beep
+        {135, 5, 0.76169f, SoundNames[68][5]},  // B01 Relay High Tom
+        {135, 7, 1.34829f, SoundNames[68][7]},  // B02 Receiver Edge
+        {143, 2, 0.91237f, SoundNames[71][2]},  // B03 Carrier Relay CH
+        {143, 3, 0.91237f, SoundNames[71][3]},  // B04 Carrier Relay OH
+        {141, 4, 1.05949f, SoundNames[70][4]},  // B05 Broadcast Handclap
+        {133, 6, 0.93224f, SoundNames[67][6]},  // B06 Psychic Floor Tom
+        {141, 5, 1.01404f, SoundNames[70][5]},  // B07 Broadcast Barrel
+        {133, 1, 0.82394f, SoundNames[67][1]},  // B08 Union Snare
+        {132, 8, 1.55252f, SoundNames[66][8]},  // B09 Circuit Kick
+        {143, 9, 1.85231f, SoundNames[71][9]},  // B10 Transmission Beep
         {141, 15, 0.52864f, SoundNames[70][15]},  // B11 Comrade Bell
-        {132, 11, 0.72506f, SoundNames[66][11]},  // B12 Dreaming Static
-        {143, 12, 0.79299f, SoundNames[71][12]},  // B13 Tractor Ride
-        {132, 5, 0.69971f, SoundNames[66][5]},  // B14 Signal High Tom
-        {132, 14, 0.80646f, SoundNames[66][14]},  // B15 Anthem Tom
-        {133, 15, 0.76847f, SoundNames[67][15]},  // B16 Union Tap
+        {132, 11, 0.76835f, SoundNames[66][11]},  // B12 Dreaming Static
+        {143, 12, 0.91781f, SoundNames[71][12]},  // B13 Tractor Ride
+        {132, 5, 0.76751f, SoundNames[66][5]},  // B14 Signal High Tom
+        {132, 14, 0.87382f, SoundNames[66][14]},  // B15 Anthem Tom
+        {135, 15, 0.50366f, SoundNames[68][15]},  // B16 Oscillator Block
     },
     {  // 70 Ghost Broadcast
-        {143, 13, 0.65185f, SoundNames[71][13]},  // B01 Assembly Tom
-        {136, 1, 1.03892f, SoundNames[69][1]},  // B02 Congress Snap
-        {132, 2, 1.0073f, SoundNames[66][2]},  // B03 Assembly Relay CH
-        {132, 3, 1.0073f, SoundNames[66][3]},  // B04 Assembly Relay OH
-        {143, 4, 0.91321f, SoundNames[71][4]},  // B05 Carrier Handclap
-        {135, 5, 0.75857f, SoundNames[68][5]},  // B06 Relay High Tom
-        {136, 5, 1.34444f, SoundNames[69][5]},  // B07 Congress Drum
-        {135, 7, 1.23341f, SoundNames[68][7]},  // B08 Receiver Edge
-        {133, 8, 0.76823f, SoundNames[67][8]},  // B09 Congress Kick
-        {143, 7, 0.77402f, SoundNames[71][7]},  // B10 Telegraph Knock
-        {135, 10, 0.69963f, SoundNames[68][10]},  // B11 Assembly Beep
-        {132, 12, 1.13741f, SoundNames[66][12]},  // B12 Telegraph Crash
-        {136, 12, 1.16876f, SoundNames[69][12]},  // B13 Receiver Ride Bell
-        {133, 13, 0.82331f, SoundNames[67][13]},  // B14 Rallied Tom
-        {136, 14, 1.48895f, SoundNames[69][14]},  // B15 Dream Tom
-        {133, 7, 0.98402f, SoundNames[67][7]},  // B16 Shortwave Stick
+        {143, 13, 0.70539f, SoundNames[71][13]},  // B01 Assembly Tom
+        {136, 1, 0.83778f, SoundNames[69][1]},  // B02 Congress Snap
+        {132, 2, 1.05392f, SoundNames[66][2]},  // B03 Assembly Relay CH
+        {132, 3, 1.05392f, SoundNames[66][3]},  // B04 Assembly Relay OH
+        {143, 4, 0.71009f, SoundNames[71][4]},  // B05 Carrier Handclap
+        {135, 5, 0.82931f, SoundNames[68][5]},  // B06 Relay High Tom
+        {136, 5, 1.31557f, SoundNames[69][5]},  // B07 Congress Drum
+        {135, 7, 1.10116f, SoundNames[68][7]},  // B08 Receiver Edge
+        {133, 8, 0.69634f, SoundNames[67][8]},  // B09 Congress Kick
+        {143, 7, 0.7257f, SoundNames[71][7]},  // B10 Telegraph Knock
+        {135, 10, 0.76273f, SoundNames[68][10]},  // B11 Assembly Beep
+        {132, 12, 0.95162f, SoundNames[66][12]},  // B12 Telegraph Crash
+        {136, 12, 0.71541f, SoundNames[69][12]},  // B13 Receiver Ride Bell
+        {133, 13, 0.86943f, SoundNames[67][13]},  // B14 Rallied Tom
+        {136, 14, 1.47635f, SoundNames[69][14]},  // B15 Dream Tom
+        {133, 7, 0.81591f, SoundNames[67][7]},  // B16 Shortwave Stick
     },
     {  // 71 Last Transmission
-        {136, 4, 1.44722f, SoundNames[69][4]},  // B01 Congress Claps
-        {141, 7, 1.29195f, SoundNames[70][7]},  // B02 Ghost Signal Tick
-        {133, 2, 1.09135f, SoundNames[67][2]},  // B03 Red Relay CH
-        {133, 3, 1.09135f, SoundNames[67][3]},  // B04 Red Relay OH
-        {135, 4, 1.60689f, SoundNames[68][4]},  // B05 Jammed Handclap
-        {135, 6, 0.63801f, SoundNames[68][6]},  // B06 Switchboard Tom
-        {141, 14, 1.04049f, SoundNames[70][14]},  // B07 Jammed Floor
-        {132, 7, 1.35457f, SoundNames[66][7]},  // B08 Union Tick
-        {141, 10, 1.08157f, SoundNames[70][10]},  // B09 Rallied Block
+        {136, 4, 1.3292f, SoundNames[69][4]},  // B01 Congress Claps
+        {141, 7, 1.37798f, SoundNames[70][7]},  // B02 Ghost Signal Tick
+        {133, 2, 0.95561f, SoundNames[67][2]},  // B03 Red Relay CH
+        {133, 3, 0.95561f, SoundNames[67][3]},  // B04 Red Relay OH
+        {135, 4, 1.17109f, SoundNames[68][4]},  // B05 Jammed Handclap
+        {135, 6, 0.99668f, SoundNames[68][6]},  // B06 Switchboard Tom
+        {141, 14, 0.97158f, SoundNames[70][14]},  // B07 Jammed Floor
+        {132, 7, 1.21756f, SoundNames[66][7]},  // B08 Union Tick
+        {141, 10, 0.9921f, SoundNames[70][10]},  // B09 Rallied Block
         {132, 9, 0.78292f, SoundNames[66][9]},  // B10 Broadcast Tap
-        {136, 10, 1.14573f, SoundNames[69][10]},  // B11 Telegraph Ring
-        {132, 12, 1.22722f, SoundNames[66][12]},  // B12 Telegraph Crash
-        {133, 12, 1.88355f, SoundNames[67][12]},  // B13 Circuit Cymbal
-        {132, 13, 1.03868f, SoundNames[66][13]},  // B14 Comrade Tom
-        {135, 8, 1.04803f, SoundNames[68][8]},  // B15 Red Anthem Kick
-        {136, 9, 0.97111f, SoundNames[69][9]},  // B16 Anthem Beep
+        {136, 10, 1.05094f, SoundNames[69][10]},  // B11 Telegraph Ring
+        {132, 12, 1.44928f, SoundNames[66][12]},  // B12 Telegraph Crash
+        {133, 12, 1.26429f, SoundNames[67][12]},  // B13 Circuit Cymbal
+        {132, 13, 0.92986f, SoundNames[66][13]},  // B14 Comrade Tom
+        {135, 8, 0.83558f, SoundNames[68][8]},  // B15 Red Anthem Kick
+        {136, 9, 0.89077f, SoundNames[69][9]},  // B16 Anthem Beep
     },
     {  // 72 Liquid Lantern
-        {146, 6, 0.93029f, SoundNames[73][6]},  // B01 Oil Tom
-        {149, 7, 1.54455f, SoundNames[75][7]},  // B02 Prism Edge
-        {147, 2, 1.31821f, SoundNames[74][2]},  // B03 Strobe Lagoon CH
-        {147, 3, 1.31821f, SoundNames[74][3]},  // B04 Strobe Lagoon OH
-        {149, 4, 1.14943f, SoundNames[75][4]},  // B05 Wave Flam Clap
-        {154, 15, 1.20711f, SoundNames[77][15]},  // B06 Woozy Halo Bloop
-        {146, 14, 1.08763f, SoundNames[73][14]},  // B07 Liquid Boom
-        {154, 7, 1.36793f, SoundNames[77][7]},  // B08 Daisy Click
-        {152, 5, 1.12434f, SoundNames[76][5]},  // B09 Glass High Tom
-        {147, 10, 1.71488f, SoundNames[74][10]},  // B10 Sugared Chime
-        {146, 10, 1.37963f, SoundNames[73][10]},  // B11 Strobe Ripple
-        {149, 11, 0.78615f, SoundNames[75][11]},  // B12 Meadow Shimmer
-        {154, 10, 1.02789f, SoundNames[77][10]},  // B13 Violet Clank
-        {152, 13, 1.01131f, SoundNames[76][13]},  // B14 Daisy Tom
-        {152, 14, 0.87167f, SoundNames[76][14]},  // B15 Wave Roll Tom
-        {152, 15, 0.6157f, SoundNames[76][15]},  // B16 Melting Cowbell
+        {146, 6, 0.83559f, SoundNames[73][6]},  // B01 Oil Tom
+        {149, 7, 1.33788f, SoundNames[75][7]},  // B02 Prism Edge
+        {147, 2, 0.97608f, SoundNames[74][2]},  // B03 Strobe Lagoon CH
+        {147, 3, 0.97608f, SoundNames[74][3]},  // B04 Strobe Lagoon OH
+        {149, 4, 1.03572f, SoundNames[75][4]},  // B05 Wave Flam Clap
+        {154, 15, 1.07584f, SoundNames[77][15]},  // B06 Woozy Halo Bloop
+        {146, 14, 0.96661f, SoundNames[73][14]},  // B07 Liquid Boom
+        {154, 7, 1.28217f, SoundNames[77][7]},  // B08 Daisy Click
+        {152, 5, 0.98032f, SoundNames[76][5]},  // B09 Glass High Tom
+        {147, 10, 1.66621f, SoundNames[74][10]},  // B10 Sugared Chime
+        {146, 10, 1.26551f, SoundNames[73][10]},  // B11 Strobe Ripple
+        {149, 11, 0.68903f, SoundNames[75][11]},  // B12 Meadow Shimmer
+        {154, 10, 0.91611f, SoundNames[77][10]},  // B13 Violet Clank
+        {152, 13, 0.79322f, SoundNames[76][13]},  // B14 Daisy Tom
+        {152, 14, 0.75253f, SoundNames[76][14]},  // B15 Wave Roll Tom
+        {152, 15, 0.54875f, SoundNames[76][15]},  // B16 Melting Cowbell
     },
     {  // 73 Oil Wheel
-        {152, 9, 1.0866f, SoundNames[76][9]},  // B01 Oil Wheel Chime
-        {152, 1, 1.03494f, SoundNames[76][1]},  // B02 Glass Rimshot
-        {149, 2, 0.7928f, SoundNames[75][2]},  // B03 Rolling Cloud CH
-        {149, 3, 0.7928f, SoundNames[75][3]},  // B04 Rolling Cloud OH
-        {144, 4, 0.83439f, SoundNames[72][4]},  // B05 Lantern Handclap
-        {154, 5, 0.79357f, SoundNames[77][5]},  // B06 Bubble Rack Tom
-        {147, 6, 1.18778f, SoundNames[74][6]},  // B07 Swirl Roll Tom
-        {152, 10, 1.38033f, SoundNames[76][10]},  // B08 Neon Spiral Ping
-        {154, 8, 1.93973f, SoundNames[77][8]},  // B09 Violet Prism Kick
-        {144, 9, 0.86114f, SoundNames[72][9]},  // B10 Strobe Sugar Ping
-        {149, 10, 1.22192f, SoundNames[75][10]},  // B11 Mirror Ring
-        {154, 11, 1.14879f, SoundNames[77][11]},  // B12 Feedback Seeds
-        {147, 12, 0.85913f, SoundNames[74][12]},  // B13 Kaleido Cymbal
-        {144, 5, 0.84058f, SoundNames[72][5]},  // B14 Lantern Barrel
-        {144, 14, 0.80789f, SoundNames[72][14]},  // B15 Rainbow Cloud Boom
-        {147, 11, 0.71761f, SoundNames[74][11]},  // B16 Spiral Shuffle
+        {154, 10, 0.72391f, SoundNames[77][10]},  // B01 Violet Clank
+        {152, 1, 1.1567f, SoundNames[76][1]},  // B02 Glass Rimshot
+        {149, 2, 0.90103f, SoundNames[75][2]},  // B03 Rolling Cloud CH
+        {149, 3, 0.90103f, SoundNames[75][3]},  // B04 Rolling Cloud OH
+        {147, 4, 0.66755f, SoundNames[74][4]},  // B05 Strobe Handclap
+        {152, 5, 0.82681f, SoundNames[76][5]},  // B06 Glass High Tom
+        {144, 6, 1.19676f, SoundNames[72][6]},  // B07 Dizzy Floor
+        {152, 9, 1.05576f, SoundNames[76][9]},  // B08 Oil Wheel Chime
+        {154, 8, 1.30157f, SoundNames[77][8]},  // B09 Violet Prism Kick
+        {154, 9, 0.51515f, SoundNames[77][9]},  // B10 Violet Ring
+        {149, 10, 1.18725f, SoundNames[75][10]},  // B11 Mirror Ring
+        {147, 11, 0.77462f, SoundNames[74][11]},  // B12 Spiral Shuffle
+        {147, 12, 0.80603f, SoundNames[74][12]},  // B13 Kaleido Cymbal
+        {144, 5, 0.9181f, SoundNames[72][5]},  // B14 Lantern Barrel
+        {144, 14, 0.90718f, SoundNames[72][14]},  // B15 Rainbow Cloud Boom
+        {149, 15, 1.07819f, SoundNames[75][15]},  // B16 Swirl Maraca
     },
     {  // 74 Spiral Strobe
-        {154, 0, 0.63554f, SoundNames[77][0]},  // B01 Liquid Mirror Kick
-        {144, 1, 1.44366f, SoundNames[72][1]},  // B02 Melting Snare
-        {152, 2, 0.65157f, SoundNames[76][2]},  // B03 Sugar Ripple CH
-        {152, 3, 0.65157f, SoundNames[76][3]},  // B04 Sugar Ripple OH
-        {154, 7, 1.31398f, SoundNames[77][7]},  // B05 Daisy Click
-        {146, 0, 1.35201f, SoundNames[73][0]},  // B06 Cloud Ripple Kick
-        {146, 14, 0.9843f, SoundNames[73][14]},  // B07 Liquid Boom
-        {149, 7, 1.48363f, SoundNames[75][7]},  // B08 Prism Edge
-        {144, 6, 0.905f, SoundNames[72][6]},  // B09 Dizzy Floor
-        {149, 9, 0.54361f, SoundNames[75][9]},  // B10 Woozy Tap
-        {152, 10, 1.06036f, SoundNames[76][10]},  // B11 Neon Spiral Ping
-        {152, 11, 1.24185f, SoundNames[76][11]},  // B12 Paisley Shimmer
-        {149, 12, 0.86693f, SoundNames[75][12]},  // B13 Tangerine Swell
-        {144, 5, 0.86932f, SoundNames[72][5]},  // B14 Lantern Barrel
-        {144, 14, 0.80488f, SoundNames[72][14]},  // B15 Rainbow Cloud Boom
-        {154, 10, 0.65626f, SoundNames[77][10]},  // B16 Violet Clank
+        {154, 0, 1.02203f, SoundNames[77][0]},  // B01 Liquid Mirror Kick
+        {144, 1, 1.46188f, SoundNames[72][1]},  // B02 Melting Snare
+        {152, 2, 0.90675f, SoundNames[76][2]},  // B03 Sugar Ripple CH
+        {152, 3, 0.90675f, SoundNames[76][3]},  // B04 Sugar Ripple OH
+        {154, 7, 1.27067f, SoundNames[77][7]},  // B05 Daisy Click
+        {146, 0, 1.15897f, SoundNames[73][0]},  // B06 Cloud Ripple Kick
+        {146, 14, 0.80991f, SoundNames[73][14]},  // B07 Liquid Boom
+        {149, 7, 1.32588f, SoundNames[75][7]},  // B08 Prism Edge
+        {149, 5, 0.84423f, SoundNames[75][5]},  // B09 Mirror Tom
+        {146, 10, 0.51085f, SoundNames[73][10]},  // B10 Strobe Ripple
+        {154, 5, 0.62478f, SoundNames[77][5]},  // B11 Bubble Rack Tom
+        {149, 15, 1.2325f, SoundNames[75][15]},  // B12 Swirl Maraca
+        {152, 12, 0.9676f, SoundNames[76][12]},  // B13 Glass Splash
+        {144, 14, 1.01142f, SoundNames[72][14]},  // B14 Rainbow Cloud Boom
+        {152, 8, 1.62276f, SoundNames[76][8]},  // B15 Sugar Cloud Kick
+        {149, 10, 0.98731f, SoundNames[75][10]},  // B16 Mirror Ring
     },
     {  // 75 Mirror Meadow
-        {147, 4, 0.95516f, SoundNames[74][4]},  // B01 Strobe Handclap
-        {144, 1, 0.96467f, SoundNames[72][1]},  // B02 Melting Snare
-        {154, 2, 1.08795f, SoundNames[77][2]},  // B03 Spiral Cloud CH
-        {154, 3, 1.08795f, SoundNames[77][3]},  // B04 Spiral Cloud OH
-        {146, 4, 1.04267f, SoundNames[73][4]},  // B05 Dizzy Slap
-        {147, 6, 1.02954f, SoundNames[74][6]},  // B06 Swirl Roll Tom
-        {152, 8, 0.6445f, SoundNames[76][8]},  // B07 Sugar Cloud Kick
-        {152, 1, 0.62112f, SoundNames[76][1]},  // B08 Glass Rimshot
-        {154, 4, 1.07225f, SoundNames[77][4]},  // B09 Neon Blossom Slap
-        {144, 9, 0.75562f, SoundNames[72][9]},  // B10 Strobe Sugar Ping
-        {147, 10, 1.06534f, SoundNames[74][10]},  // B11 Sugared Chime
-        {146, 11, 1.93588f, SoundNames[73][11]},  // B12 Spiral Daisy Seeds
+        {147, 4, 0.60458f, SoundNames[74][4]},  // B01 Strobe Handclap
+        {144, 1, 0.99354f, SoundNames[72][1]},  // B02 Melting Snare
+        {154, 2, 1.18799f, SoundNames[77][2]},  // B03 Spiral Cloud CH
+        {154, 3, 1.18799f, SoundNames[77][3]},  // B04 Spiral Cloud OH
+        {146, 4, 0.90567f, SoundNames[73][4]},  // B05 Dizzy Slap
+        {147, 6, 1.23124f, SoundNames[74][6]},  // B06 Swirl Roll Tom
+        {144, 8, 0.8507f, SoundNames[72][8]},  // B07 Bubble Lava Kick
+        {146, 1, 0.67415f, SoundNames[73][1]},  // B08 Violet Snare
+        {152, 4, 0.75619f, SoundNames[76][4]},  // B09 Blossom Flam Clap
+        {154, 10, 0.74163f, SoundNames[77][10]},  // B10 Violet Clank
+        {147, 10, 1.1614f, SoundNames[74][10]},  // B11 Sugared Chime
+        {146, 11, 1.81426f, SoundNames[73][11]},  // B12 Spiral Daisy Seeds
         {152, 9, 0.95344f, SoundNames[76][9]},  // B13 Oil Wheel Chime
-        {146, 10, 0.81838f, SoundNames[73][10]},  // B14 Strobe Ripple
-        {152, 14, 0.97925f, SoundNames[76][14]},  // B15 Wave Roll Tom
-        {154, 11, 1.01134f, SoundNames[77][11]},  // B16 Feedback Seeds
+        {146, 9, 0.90308f, SoundNames[73][9]},  // B14 Tangerine Ping
+        {154, 13, 0.96955f, SoundNames[77][13]},  // B15 Paisley Tom
+        {147, 11, 0.81136f, SoundNames[74][11]},  // B16 Spiral Shuffle
     },
     {  // 76 Sugar Glass
-        {147, 13, 1.44059f, SoundNames[74][13]},  // B01 Cloud Low Tom
-        {147, 1, 1.07582f, SoundNames[74][1]},  // B02 Meadow Roll
-        {144, 2, 1.16427f, SoundNames[72][2]},  // B03 Lantern Swirl CH
-        {144, 3, 1.16427f, SoundNames[72][3]},  // B04 Lantern Swirl OH
-        {146, 4, 0.94814f, SoundNames[73][4]},  // B05 Dizzy Slap
-        {154, 5, 0.91211f, SoundNames[77][5]},  // B06 Bubble Rack Tom
-        {149, 6, 1.41041f, SoundNames[75][6]},  // B07 Violet Rack Tom
-        {147, 7, 0.93342f, SoundNames[74][7]},  // B08 Spiral Sugar Rim
-        {146, 13, 1.48985f, SoundNames[73][13]},  // B09 Feedback Drum
-        {146, 10, 1.04403f, SoundNames[73][10]},  // B10 Strobe Ripple
-        {154, 7, 1.22649f, SoundNames[77][7]},  // B11 Daisy Click
-        {144, 11, 0.79949f, SoundNames[72][11]},  // B12 Mirror Shaker
-        {149, 12, 0.95629f, SoundNames[75][12]},  // B13 Tangerine Swell
-        {144, 6, 1.59978f, SoundNames[72][6]},  // B14 Dizzy Floor
-        {154, 14, 1.45348f, SoundNames[77][14]},  // B15 Rainbow Floor Tom
-        {146, 6, 1.40318f, SoundNames[73][6]},  // B16 Oil Tom
+        {149, 14, 1.11654f, SoundNames[75][14]},  // B01 Mirror High Tom
+        {147, 1, 0.87155f, SoundNames[74][1]},  // B02 Meadow Roll
+        {144, 2, 1.12987f, SoundNames[72][2]},  // B03 Lantern Swirl CH
+        {144, 3, 1.12987f, SoundNames[72][3]},  // B04 Lantern Swirl OH
+        {154, 4, 1.43839f, SoundNames[77][4]},  // B05 Neon Blossom Slap
+        {146, 5, 1.20947f, SoundNames[73][5]},  // B06 Oil Rack Tom
+        {146, 6, 1.4018f, SoundNames[73][6]},  // B07 Oil Tom
+        {147, 7, 1.0151f, SoundNames[74][7]},  // B08 Spiral Sugar Rim
+        {147, 5, 1.50515f, SoundNames[74][5]},  // B09 Woozy Tom
+        {146, 10, 1.07452f, SoundNames[73][10]},  // B10 Strobe Ripple
+        {154, 7, 1.28986f, SoundNames[77][7]},  // B11 Daisy Click
+        {144, 11, 0.9324f, SoundNames[72][11]},  // B12 Mirror Shaker
+        {149, 12, 1.02653f, SoundNames[75][12]},  // B13 Tangerine Swell
+        {149, 5, 1.85438f, SoundNames[75][5]},  // B14 Mirror Tom
+        {154, 14, 1.60681f, SoundNames[77][14]},  // B15 Rainbow Floor Tom
+        {154, 13, 1.36659f, SoundNames[77][13]},  // B16 Paisley Tom
     },
     {  // 77 Violet Feedback
-        {149, 1, 1.63841f, SoundNames[75][1]},  // B01 Meadow Snap
-        {152, 1, 1.01766f, SoundNames[76][1]},  // B02 Glass Rimshot
-        {146, 2, 1.15939f, SoundNames[73][2]},  // B03 Oil Blossom CH
-        {146, 3, 1.15939f, SoundNames[73][3]},  // B04 Oil Blossom OH
-        {144, 4, 0.81138f, SoundNames[72][4]},  // B05 Lantern Handclap
-        {152, 5, 1.09636f, SoundNames[76][5]},  // B06 Glass High Tom
-        {144, 13, 0.55318f, SoundNames[72][13]},  // B07 Ripple Roll Tom
-        {149, 7, 1.12911f, SoundNames[75][7]},  // B08 Prism Edge
-        {147, 1, 1.09481f, SoundNames[74][1]},  // B09 Meadow Roll
-        {144, 10, 1.55089f, SoundNames[72][10]},  // B10 Liquid Chime
-        {146, 10, 1.3422f, SoundNames[73][10]},  // B11 Strobe Ripple
-        {147, 11, 0.57609f, SoundNames[74][11]},  // B12 Spiral Shuffle
-        {146, 12, 0.91389f, SoundNames[73][12]},  // B13 Bubble Splash
-        {152, 13, 0.88016f, SoundNames[76][13]},  // B14 Daisy Tom
-        {152, 14, 0.688f, SoundNames[76][14]},  // B15 Wave Roll Tom
-        {147, 15, 1.02077f, SoundNames[74][15]},  // B16 Blossom Pulse
+        {149, 1, 1.29924f, SoundNames[75][1]},  // B01 Meadow Snap
+        {152, 1, 1.01314f, SoundNames[76][1]},  // B02 Glass Rimshot
+        {146, 2, 0.93422f, SoundNames[73][2]},  // B03 Oil Blossom CH
+        {146, 3, 0.93422f, SoundNames[73][3]},  // B04 Oil Blossom OH
+        {144, 4, 0.88767f, SoundNames[72][4]},  // B05 Lantern Handclap
+        {152, 5, 1.06339f, SoundNames[76][5]},  // B06 Glass High Tom
+        {144, 13, 0.61902f, SoundNames[72][13]},  // B07 Ripple Roll Tom
+        {149, 7, 1.04345f, SoundNames[75][7]},  // B08 Prism Edge
+        {147, 1, 0.88301f, SoundNames[74][1]},  // B09 Meadow Roll
+        {146, 9, 1.94117f, SoundNames[73][9]},  // B10 Tangerine Ping
+        {144, 10, 1.09158f, SoundNames[72][10]},  // B11 Liquid Chime
+        {147, 11, 0.58435f, SoundNames[74][11]},  // B12 Spiral Shuffle
+        {146, 12, 1.16458f, SoundNames[73][12]},  // B13 Bubble Splash
+        {152, 13, 0.73175f, SoundNames[76][13]},  // B14 Daisy Tom
+        {152, 14, 0.62235f, SoundNames[76][14]},  // B15 Wave Roll Tom
+        {147, 15, 1.11279f, SoundNames[74][15]},  // B16 Blossom Pulse
     },
     {  // 78 Midnight Tithe
-        {161, 0, 0.70015f, SoundNames[81][0]},  // B01 Seal Lace Kick
-        {161, 1, 0.81022f, SoundNames[81][1]},  // B02 Catacomb Lash
-        {159, 2, 0.68426f, SoundNames[80][2]},  // B03 Dusk Locket CH
-        {159, 3, 0.68426f, SoundNames[80][3]},  // B04 Dusk Locket OH
-        {162, 7, 1.45055f, SoundNames[82][7]},  // B05 Chrome Knock
-        {158, 5, 1.31503f, SoundNames[79][5]},  // B06 Seal High Tom
-        {167, 6, 1.18855f, SoundNames[83][6]},  // B07 Casket Tom
-        {159, 7, 1.05484f, SoundNames[80][7]},  // B08 Fang Mirror Edge
-        {162, 0, 1.11289f, SoundNames[82][0]},  // B09 Fang Candle Kick
-        {162, 9, 0.59458f, SoundNames[82][9]},  // B10 Chalice Knell
-        {158, 10, 0.90789f, SoundNames[79][10]},  // B11 Reflection Tap
-        {161, 10, 1.0101f, SoundNames[81][10]},  // B12 Undying Vault Ring
-        {158, 12, 1.16076f, SoundNames[79][12]},  // B13 Mirror Crash
-        {167, 0, 0.97729f, SoundNames[83][0]},  // B14 Mirror Kick
-        {161, 14, 0.77212f, SoundNames[81][14]},  // B15 Crimson High Tom
-        {167, 7, 1.23916f, SoundNames[83][7]},  // B16 Dawn Lace Rim
+        {161, 0, 0.85618f, SoundNames[81][0]},  // B01 Seal Lace Kick
+        {161, 1, 0.79417f, SoundNames[81][1]},  // B02 Catacomb Lash
+        {159, 2, 0.73466f, SoundNames[80][2]},  // B03 Dusk Locket CH
+        {159, 3, 0.73466f, SoundNames[80][3]},  // B04 Dusk Locket OH
+        {162, 7, 1.53642f, SoundNames[82][7]},  // B05 Chrome Knock
+        {158, 5, 1.00532f, SoundNames[79][5]},  // B06 Seal High Tom
+        {167, 6, 1.22779f, SoundNames[83][6]},  // B07 Casket Tom
+        {159, 7, 1.11728f, SoundNames[80][7]},  // B08 Fang Mirror Edge
+        {162, 0, 1.08026f, SoundNames[82][0]},  // B09 Fang Candle Kick
+        {162, 9, 0.62979f, SoundNames[82][9]},  // B10 Chalice Knell
+        {158, 10, 0.68095f, SoundNames[79][10]},  // B11 Reflection Tap
+        {161, 10, 1.10117f, SoundNames[81][10]},  // B12 Undying Vault Ring
+        {158, 12, 0.84573f, SoundNames[79][12]},  // B13 Mirror Crash
+        {167, 0, 0.94791f, SoundNames[83][0]},  // B14 Mirror Kick
+        {161, 14, 0.84297f, SoundNames[81][14]},  // B15 Crimson High Tom
+        {167, 7, 1.30096f, SoundNames[83][7]},  // B16 Dawn Lace Rim
     },
     {  // 79 No Reflection
-        {162, 5, 0.69494f, SoundNames[82][5]},  // B01 Crest High Tom
-        {167, 1, 0.82807f, SoundNames[83][1]},  // B02 Goblet Snap
-        {161, 2, 1.05758f, SoundNames[81][2]},  // B03 Seal Goblet CH
-        {161, 3, 1.05758f, SoundNames[81][3]},  // B04 Seal Goblet OH
-        {156, 4, 0.9379f, SoundNames[78][4]},  // B05 Crest Claps
-        {162, 6, 0.59989f, SoundNames[82][6]},  // B06 Seal Barrel
-        {159, 5, 0.77865f, SoundNames[80][5]},  // B07 Vault Tom
-        {156, 7, 0.78982f, SoundNames[78][7]},  // B08 Midnight Edge
-        {162, 14, 1.11792f, SoundNames[82][14]},  // B09 Gothic High Tom
-        {161, 12, 0.70362f, SoundNames[81][12]},  // B10 Candle Ride
-        {156, 9, 0.98412f, SoundNames[78][9]},  // B11 Raven Bell
-        {167, 15, 1.28576f, SoundNames[83][15]},  // B12 Catacomb Shake
-        {159, 12, 0.75281f, SoundNames[80][12]},  // B13 Coffin Crash
-        {162, 13, 0.63405f, SoundNames[82][13]},  // B14 Mirror Floor Tom
-        {156, 6, 0.96416f, SoundNames[78][6]},  // B15 Rose Tom
-        {167, 10, 0.88435f, SoundNames[83][10]},  // B16 Crest Toll
+        {162, 5, 0.97172f, SoundNames[82][5]},  // B01 Crest High Tom
+        {167, 1, 1.28643f, SoundNames[83][1]},  // B02 Goblet Snap
+        {161, 2, 0.96788f, SoundNames[81][2]},  // B03 Seal Goblet CH
+        {161, 3, 0.96788f, SoundNames[81][3]},  // B04 Seal Goblet OH
+        {167, 4, 1.1049f, SoundNames[83][4]},  // B05 Tomb Flam Clap
+        {159, 6, 1.22655f, SoundNames[80][6]},  // B06 Embargo Barrel
+        {162, 13, 0.99518f, SoundNames[82][13]},  // B07 Mirror Floor Tom
+        {156, 7, 1.05305f, SoundNames[78][7]},  // B08 Midnight Edge
+        {162, 14, 1.57033f, SoundNames[82][14]},  // B09 Gothic High Tom
+        {161, 12, 0.94862f, SoundNames[81][12]},  // B10 Candle Ride
+        {156, 9, 1.31211f, SoundNames[78][9]},  // B11 Raven Bell
+        {159, 11, 1.0f, SoundNames[80][11]},  // B12 Coffin Shake
+        {156, 12, 1.18241f, SoundNames[78][12]},  // B13 Tithe Crash
+        {159, 13, 1.27146f, SoundNames[80][13]},  // B14 Goblet Floor Tom
+        {156, 6, 1.25092f, SoundNames[78][6]},  // B15 Rose Tom
+        {159, 10, 1.10458f, SoundNames[80][10]},  // B16 Cape Hit
     },
     {  // 80 Coffin Lift
-        {161, 8, 1.74148f, SoundNames[81][8]},  // B01 Crimson Waltz Kick
-        {158, 1, 0.81566f, SoundNames[79][1]},  // B02 Candle Shot
-        {162, 2, 1.38917f, SoundNames[82][2]},  // B03 Catacomb Crypt CH
-        {162, 3, 1.38917f, SoundNames[82][3]},  // B04 Catacomb Crypt OH
-        {162, 4, 1.85821f, SoundNames[82][4]},  // B05 Hungry Smack
-        {156, 6, 1.14569f, SoundNames[78][6]},  // B06 Rose Tom
-        {158, 6, 1.02978f, SoundNames[79][6]},  // B07 Tomb Rack Tom
-        {161, 7, 1.13966f, SoundNames[81][7]},  // B08 Midnight Knock
-        {156, 8, 1.31325f, SoundNames[78][8]},  // B09 Candle Seal Kick
-        {167, 9, 1.38773f, SoundNames[83][9]},  // B10 Velvet Clave
-        {161, 15, 0.89445f, SoundNames[81][15]},  // B11 Tithe Chime
-        {167, 11, 1.28615f, SoundNames[83][11]},  // B12 Dusk Shake
-        {162, 11, 1.49121f, SoundNames[82][11]},  // B13 Catacomb Rattle
-        {158, 14, 0.99269f, SoundNames[79][14]},  // B14 Crimson Low Tom
-        {158, 5, 1.40962f, SoundNames[79][5]},  // B15 Seal High Tom
-        {161, 10, 0.86292f, SoundNames[81][10]},  // B16 Undying Vault Ring
+        {161, 8, 1.43789f, SoundNames[81][8]},  // B01 Crimson Waltz Kick
+        {158, 1, 0.84598f, SoundNames[79][1]},  // B02 Candle Shot
+        {162, 2, 1.29666f, SoundNames[82][2]},  // B03 Catacomb Crypt CH
+        {162, 3, 1.29666f, SoundNames[82][3]},  // B04 Catacomb Crypt OH
+        {167, 4, 1.65831f, SoundNames[83][4]},  // B05 Tomb Flam Clap
+        {156, 6, 1.10284f, SoundNames[78][6]},  // B06 Rose Tom
+        {167, 6, 0.96782f, SoundNames[83][6]},  // B07 Casket Tom
+        {167, 7, 1.1644f, SoundNames[83][7]},  // B08 Dawn Lace Rim
+        {162, 8, 1.22197f, SoundNames[82][8]},  // B09 Waltz Vault Kick
+        {156, 9, 1.68298f, SoundNames[78][9]},  // B10 Raven Bell
+        {158, 15, 0.90532f, SoundNames[79][15]},  // B11 Rose Ping
+        {161, 11, 1.04189f, SoundNames[81][11]},  // B12 Dusk Seeds
+        {167, 11, 1.30726f, SoundNames[83][11]},  // B13 Dusk Shake
+        {158, 14, 0.73651f, SoundNames[79][14]},  // B14 Crimson Low Tom
+        {158, 5, 1.01797f, SoundNames[79][5]},  // B15 Seal High Tom
+        {162, 10, 0.88309f, SoundNames[82][10]},  // B16 Dusk Bell
     },
     {  // 81 Crimson Seal
-        {162, 0, 1.1348f, SoundNames[82][0]},  // B01 Fang Candle Kick
-        {162, 1, 1.47789f, SoundNames[82][1]},  // B02 Tithe Snare
-        {167, 2, 1.08022f, SoundNames[83][2]},  // B03 Embargo Waltz CH
-        {167, 3, 1.08022f, SoundNames[83][3]},  // B04 Embargo Waltz OH
-        {158, 4, 1.27543f, SoundNames[79][4]},  // B05 Vault Slap
-        {156, 5, 0.94451f, SoundNames[78][5]},  // B06 Midnight Fang Drum
-        {156, 6, 0.99594f, SoundNames[78][6]},  // B07 Rose Tom
-        {159, 7, 0.87745f, SoundNames[80][7]},  // B08 Fang Mirror Edge
-        {159, 13, 1.17746f, SoundNames[80][13]},  // B09 Goblet Floor Tom
-        {167, 9, 0.66656f, SoundNames[83][9]},  // B10 Velvet Clave
-        {156, 15, 0.59396f, SoundNames[78][15]},  // B11 Vault Ring
-        {158, 11, 1.39174f, SoundNames[79][11]},  // B12 Reflection Shake
-        {158, 10, 0.89881f, SoundNames[79][10]},  // B13 Reflection Tap
-        {158, 13, 1.3915f, SoundNames[79][13]},  // B14 Crypt Drum
-        {159, 6, 1.39392f, SoundNames[80][6]},  // B15 Embargo Barrel
-        {159, 15, 1.6409f, SoundNames[80][15]},  // B16 Coffin Seal Ping
+        {162, 0, 1.0199f, SoundNames[82][0]},  // B01 Fang Candle Kick
+        {162, 1, 1.32014f, SoundNames[82][1]},  // B02 Tithe Snare
+        {167, 2, 1.14745f, SoundNames[83][2]},  // B03 Embargo Waltz CH
+        {167, 3, 1.14745f, SoundNames[83][3]},  // B04 Embargo Waltz OH
+        {158, 4, 1.04049f, SoundNames[79][4]},  // B05 Vault Slap
+        {156, 5, 0.97438f, SoundNames[78][5]},  // B06 Midnight Fang Drum
+        {156, 6, 0.85454f, SoundNames[78][6]},  // B07 Rose Tom
+        {159, 7, 0.85255f, SoundNames[80][7]},  // B08 Fang Mirror Edge
+        {159, 13, 1.14405f, SoundNames[80][13]},  // B09 Goblet Floor Tom
+        {167, 9, 0.64764f, SoundNames[83][9]},  // B10 Velvet Clave
+        {162, 15, 0.93501f, SoundNames[82][15]},  // B11 Tomb Lace Blip
+        {156, 11, 1.13588f, SoundNames[78][11]},  // B12 Velvet Dusk Tube
+        {158, 15, 0.98343f, SoundNames[79][15]},  // B13 Rose Ping
+        {158, 13, 0.89979f, SoundNames[79][13]},  // B14 Crypt Drum
+        {167, 14, 0.9292f, SoundNames[83][14]},  // B15 Sealed Tom
+        {156, 15, 0.77147f, SoundNames[78][15]},  // B16 Vault Ring
     },
     {  // 82 Catacomb Waltz
-        {159, 14, 0.8435f, SoundNames[80][14]},  // B01 Catacomb Tom
-        {158, 7, 0.87285f, SoundNames[79][7]},  // B02 Fang Goblet Edge
-        {156, 2, 1.05202f, SoundNames[78][2]},  // B03 Chalice Crypt CH
-        {156, 3, 1.05202f, SoundNames[78][3]},  // B04 Chalice Crypt OH
+        {159, 14, 0.80937f, SoundNames[80][14]},  // B01 Catacomb Tom
+        {158, 7, 0.61807f, SoundNames[79][7]},  // B02 Fang Goblet Edge
+        {156, 2, 1.04976f, SoundNames[78][2]},  // B03 Chalice Crypt CH
+        {156, 3, 1.04976f, SoundNames[78][3]},  // B04 Chalice Crypt OH
         {159, 7, 0.7272f, SoundNames[80][7]},  // B05 Fang Mirror Edge
-        {167, 13, 0.78895f, SoundNames[83][13]},  // B06 Dawn Tom
-        {158, 5, 1.66698f, SoundNames[79][5]},  // B07 Seal High Tom
-        {161, 7, 0.82876f, SoundNames[81][7]},  // B08 Midnight Knock
-        {156, 8, 1.01979f, SoundNames[78][8]},  // B09 Candle Seal Kick
-        {159, 11, 0.67059f, SoundNames[80][11]},  // B10 Coffin Shake
-        {158, 10, 0.87828f, SoundNames[79][10]},  // B11 Reflection Tap
-        {161, 11, 0.68673f, SoundNames[81][11]},  // B12 Dusk Seeds
-        {49, 12, 1.3916f, SoundNames[25][12]},  // B13 Ballroom Crash
-        {167, 0, 1.23004f, SoundNames[83][0]},  // B14 Mirror Kick
-        {159, 6, 0.93883f, SoundNames[80][6]},  // B15 Embargo Barrel
+        {167, 13, 0.77826f, SoundNames[83][13]},  // B06 Dawn Tom
+        {158, 5, 1.02924f, SoundNames[79][5]},  // B07 Seal High Tom
+        {161, 7, 0.85297f, SoundNames[81][7]},  // B08 Midnight Knock
+        {156, 8, 0.78338f, SoundNames[78][8]},  // B09 Candle Seal Kick
+        {159, 11, 0.68539f, SoundNames[80][11]},  // B10 Coffin Shake
+        {158, 10, 0.62191f, SoundNames[79][10]},  // B11 Reflection Tap
+        {161, 11, 0.7141f, SoundNames[81][11]},  // B12 Dusk Seeds
+        {49, 12, 1.01343f, SoundNames[25][12]},  // B13 Ballroom Crash
+        {167, 0, 1.08553f, SoundNames[83][0]},  // B14 Mirror Kick
+        {159, 6, 1.01057f, SoundNames[80][6]},  // B15 Embargo Barrel
         {167, 9, 0.71555f, SoundNames[83][9]},  // B16 Velvet Clave
     },
     {  // 83 Dawn Embargo
-        {159, 0, 0.72147f, SoundNames[80][0]},  // B01 Candle Tithe Kick
-        {159, 1, 1.48054f, SoundNames[80][1]},  // B02 Lace Rimshot
-        {158, 2, 0.87534f, SoundNames[79][2]},  // B03 Catacomb Dusk CH
-        {158, 3, 0.87534f, SoundNames[79][3]},  // B04 Catacomb Dusk OH
-        {162, 4, 0.76395f, SoundNames[82][4]},  // B05 Hungry Smack
-        {162, 13, 0.89731f, SoundNames[82][13]},  // B06 Mirror Floor Tom
-        {161, 14, 0.65704f, SoundNames[81][14]},  // B07 Crimson High Tom
-        {161, 7, 0.97014f, SoundNames[81][7]},  // B08 Midnight Knock
-        {156, 8, 1.16358f, SoundNames[78][8]},  // B09 Candle Seal Kick
+        {159, 0, 0.84313f, SoundNames[80][0]},  // B01 Candle Tithe Kick
+        {159, 1, 0.91887f, SoundNames[80][1]},  // B02 Lace Rimshot
+        {158, 2, 0.90042f, SoundNames[79][2]},  // B03 Catacomb Dusk CH
+        {158, 3, 0.90042f, SoundNames[79][3]},  // B04 Catacomb Dusk OH
+        {162, 4, 0.92384f, SoundNames[82][4]},  // B05 Hungry Smack
+        {162, 13, 0.89086f, SoundNames[82][13]},  // B06 Mirror Floor Tom
+        {161, 14, 0.68006f, SoundNames[81][14]},  // B07 Crimson High Tom
+        {161, 7, 1.00734f, SoundNames[81][7]},  // B08 Midnight Knock
+        {156, 8, 1.04502f, SoundNames[78][8]},  // B09 Candle Seal Kick
         {162, 9, 0.76377f, SoundNames[82][9]},  // B10 Chalice Knell
-        {161, 10, 1.12004f, SoundNames[81][10]},  // B11 Undying Vault Ring
-        {156, 12, 1.06489f, SoundNames[78][12]},  // B12 Tithe Crash
-        {156, 9, 1.28456f, SoundNames[78][9]},  // B13 Raven Bell
-        {159, 5, 1.15474f, SoundNames[80][5]},  // B14 Vault Tom
-        {156, 14, 1.32231f, SoundNames[78][14]},  // B15 Tomb Catacomb Drum
-        {161, 11, 0.55883f, SoundNames[81][11]},  // B16 Dusk Seeds
+        {161, 10, 1.15275f, SoundNames[81][10]},  // B11 Undying Vault Ring
+        {156, 12, 1.13938f, SoundNames[78][12]},  // B12 Tithe Crash
+        {156, 9, 1.21275f, SoundNames[78][9]},  // B13 Raven Bell
+        {159, 5, 1.15925f, SoundNames[80][5]},  // B14 Vault Tom
+        {156, 14, 1.27668f, SoundNames[78][14]},  // B15 Tomb Catacomb Drum
+        {161, 11, 0.67019f, SoundNames[81][11]},  // B16 Dusk Seeds
     },
     {  // 84 Carbon Etching
-        {169, 6, 0.85286f, SoundNames[85][6]},  // B01 Proofed Tom
-        {169, 1, 1.0f, SoundNames[85][1]},  // B02 Underpass Crack
-        {170, 2, 0.87249f, SoundNames[86][2]},  // B03 Wet Fresco CH
-        {170, 3, 0.87249f, SoundNames[86][3]},  // B04 Wet Fresco OH
-        {171, 4, 0.85334f, SoundNames[87][4]},  // B05 Blue Hour Slap
-        {172, 5, 0.51925f, SoundNames[88][5]},  // B06 Etching Rack Tom
-        {172, 0, 0.69586f, SoundNames[88][0]},  // B07 Ballet Fresco Kick
-        {171, 7, 0.92182f, SoundNames[87][7]},  // B08 Blue Hour Rim
-        {173, 0, 1.02082f, SoundNames[89][0]},  // B09 Exit Woodcut Kick
-        {169, 9, 0.84063f, SoundNames[85][9]},  // B10 Fresco Tap
-        {173, 10, 0.81708f, SoundNames[89][10]},  // B11 Platen Cymbal
-        {172, 11, 0.76521f, SoundNames[88][11]},  // B12 Foundry Shaker
-        {172, 12, 0.68272f, SoundNames[88][12]},  // B13 Canvas Crash
-        {173, 14, 1.89508f, SoundNames[89][14]},  // B14 Collodion High Tom
-        {169, 14, 0.59823f, SoundNames[85][14]},  // B15 Ink Floor
-        {171, 15, 0.64895f, SoundNames[87][15]},  // B16 Smudged Tap
+        {169, 6, 0.62146f, SoundNames[85][6]},  // B01 Proofed Tom
+        {169, 1, 0.9924f, SoundNames[85][1]},  // B02 Underpass Crack
+        {170, 2, 0.95592f, SoundNames[86][2]},  // B03 Wet Fresco CH
+        {170, 3, 0.95592f, SoundNames[86][3]},  // B04 Wet Fresco OH
+        {171, 4, 1.12374f, SoundNames[87][4]},  // B05 Blue Hour Slap
+        {173, 5, 0.65809f, SoundNames[89][5]},  // B06 Exit High Tom
+        {172, 0, 1.17823f, SoundNames[88][0]},  // B07 Ballet Fresco Kick
+        {172, 7, 0.65728f, SoundNames[88][7]},  // B08 Woodcut Knock
+        {173, 0, 0.99344f, SoundNames[89][0]},  // B09 Exit Woodcut Kick
+        {169, 9, 0.61254f, SoundNames[85][9]},  // B10 Fresco Tap
+        {173, 10, 1.13686f, SoundNames[89][10]},  // B11 Platen Cymbal
+        {172, 11, 0.71285f, SoundNames[88][11]},  // B12 Foundry Shaker
+        {171, 12, 1.13395f, SoundNames[87][12]},  // B13 Platen Splash
+        {172, 5, 0.63089f, SoundNames[88][5]},  // B14 Etching Rack Tom
+        {170, 14, 0.53834f, SoundNames[86][14]},  // B15 Plate Floor
+        {169, 15, 0.563f, SoundNames[85][15]},  // B16 Blue Chime
     },
     {  // 85 Underpass Fresco
-        {168, 4, 1.36016f, SoundNames[84][4]},  // B01 Squeegee Clap
-        {172, 1, 1.0f, SoundNames[88][1]},  // B02 Screen Rimshot
-        {171, 2, 1.24415f, SoundNames[87][2]},  // B03 Etching Tag CH
-        {171, 3, 1.24415f, SoundNames[87][3]},  // B04 Etching Tag OH
-        {173, 4, 1.02769f, SoundNames[89][4]},  // B05 Ink Claps
-        {168, 9, 1.18959f, SoundNames[84][9]},  // B06 Carbon Ring
-        {172, 6, 0.53578f, SoundNames[88][6]},  // B07 Wet High Tom
-        {173, 7, 1.03161f, SoundNames[89][7]},  // B08 Wet Rim
-        {170, 8, 1.0008f, SoundNames[86][8]},  // B09 Collodion Ink Kick
-        {173, 15, 0.63564f, SoundNames[89][15]},  // B10 Canvas Block
-        {171, 12, 1.4718f, SoundNames[87][12]},  // B11 Platen Splash
-        {168, 11, 1.15085f, SoundNames[84][11]},  // B12 Stencilled Shake
-        {172, 12, 0.91375f, SoundNames[88][12]},  // B13 Canvas Crash
-        {170, 13, 1.08922f, SoundNames[86][13]},  // B14 Platen Boom
-        {168, 13, 0.68613f, SoundNames[84][13]},  // B15 Stencil Tom
-        {170, 15, 0.88595f, SoundNames[86][15]},  // B16 Underpass Chime
+        {168, 4, 1.06014f, SoundNames[84][4]},  // B01 Squeegee Clap
+        {172, 1, 1.2981f, SoundNames[88][1]},  // B02 Screen Rimshot
+        {171, 2, 1.0561f, SoundNames[87][2]},  // B03 Etching Tag CH
+        {171, 3, 1.0561f, SoundNames[87][3]},  // B04 Etching Tag OH
+        {173, 4, 0.95347f, SoundNames[89][4]},  // B05 Ink Claps
+        {172, 15, 1.00412f, SoundNames[88][15]},  // B06 Brayer Tap
+        {170, 6, 0.79586f, SoundNames[86][6]},  // B07 Stencil Floor
+        {173, 7, 1.4946f, SoundNames[89][7]},  // B08 Wet Rim
+        {168, 8, 1.23631f, SoundNames[84][8]},  // B09 Blue Roller Kick
+        {171, 10, 1.85f, SoundNames[87][10]},  // B10 Linocut Chime
+        {173, 12, 1.14371f, SoundNames[89][12]},  // B11 Carbon China
+        {170, 11, 1.85328f, SoundNames[86][11]},  // B12 Woodcut Shuffle
+        {170, 12, 0.8961f, SoundNames[86][12]},  // B13 Gallery China
+        {173, 13, 0.94876f, SoundNames[89][13]},  // B14 Mural Tom
+        {171, 14, 1.72189f, SoundNames[87][14]},  // B15 Easel Press Floor
+        {170, 15, 1.91953f, SoundNames[86][15]},  // B16 Underpass Chime
     },
     {  // 86 Wet Collodion
-        {173, 0, 1.24395f, SoundNames[89][0]},  // B01 Exit Woodcut Kick
-        {169, 1, 1.0f, SoundNames[85][1]},  // B02 Underpass Crack
-        {172, 2, 0.76806f, SoundNames[88][2]},  // B03 Gallery Plate CH
-        {172, 3, 0.76806f, SoundNames[88][3]},  // B04 Gallery Plate OH
-        {173, 4, 0.92395f, SoundNames[89][4]},  // B05 Ink Claps
-        {171, 13, 1.20452f, SoundNames[87][13]},  // B06 Collodion Tom
-        {172, 6, 0.92387f, SoundNames[88][6]},  // B07 Wet High Tom
-        {168, 7, 1.20628f, SoundNames[84][7]},  // B08 Layered Rim
-        {168, 8, 0.82621f, SoundNames[84][8]},  // B09 Blue Roller Kick
-        {173, 15, 1.48794f, SoundNames[89][15]},  // B10 Canvas Block
-        {169, 10, 0.94071f, SoundNames[85][10]},  // B11 Brayer China
-        {168, 11, 1.23152f, SoundNames[84][11]},  // B12 Stencilled Shake
-        {169, 15, 1.12873f, SoundNames[85][15]},  // B13 Blue Chime
-        {172, 13, 0.58509f, SoundNames[88][13]},  // B14 Carbon Floor
-        {171, 5, 1.38566f, SoundNames[87][5]},  // B15 Canvas Solvent Tom
-        {168, 15, 0.92533f, SoundNames[84][15]},  // B16 Etching Stamp
+        {173, 0, 1.16089f, SoundNames[89][0]},  // B01 Exit Woodcut Kick
+        {169, 1, 0.94028f, SoundNames[85][1]},  // B02 Underpass Crack
+        {172, 2, 1.25361f, SoundNames[88][2]},  // B03 Gallery Plate CH
+        {172, 3, 1.25361f, SoundNames[88][3]},  // B04 Gallery Plate OH
+        {173, 4, 0.94821f, SoundNames[89][4]},  // B05 Ink Claps
+        {171, 13, 1.27587f, SoundNames[87][13]},  // B06 Collodion Tom
+        {172, 6, 0.77749f, SoundNames[88][6]},  // B07 Wet High Tom
+        {168, 7, 1.40344f, SoundNames[84][7]},  // B08 Layered Rim
+        {168, 8, 0.88508f, SoundNames[84][8]},  // B09 Blue Roller Kick
+        {173, 15, 1.40472f, SoundNames[89][15]},  // B10 Canvas Block
+        {169, 10, 1.11776f, SoundNames[85][10]},  // B11 Brayer China
+        {168, 11, 1.14151f, SoundNames[84][11]},  // B12 Stencilled Shake
+        {169, 9, 1.70572f, SoundNames[85][9]},  // B13 Fresco Tap
+        {168, 13, 0.91181f, SoundNames[84][13]},  // B14 Stencil Tom
+        {171, 5, 1.39785f, SoundNames[87][5]},  // B15 Canvas Solvent Tom
+        {171, 15, 0.60049f, SoundNames[87][15]},  // B16 Smudged Tap
     },
     {  // 87 Blue Hour Press
-        {170, 1, 1.0f, SoundNames[86][1]},  // B01 Wet Crack
-        {168, 1, 1.0f, SoundNames[84][1]},  // B02 Press Rimshot
-        {173, 2, 0.82349f, SoundNames[89][2]},  // B03 Ink Brayer CH
-        {173, 3, 0.82349f, SoundNames[89][3]},  // B04 Ink Brayer OH
-        {168, 4, 1.17186f, SoundNames[84][4]},  // B05 Squeegee Clap
-        {170, 13, 0.63921f, SoundNames[86][13]},  // B06 Platen Boom
-        {169, 14, 0.5189f, SoundNames[85][14]},  // B07 Ink Floor
-        {172, 7, 0.97837f, SoundNames[88][7]},  // B08 Woodcut Knock
-        {168, 0, 1.37726f, SoundNames[84][0]},  // B09 Carbon Platen Kick
-        {173, 15, 0.7365f, SoundNames[89][15]},  // B10 Canvas Block
-        {169, 9, 1.28982f, SoundNames[85][9]},  // B11 Fresco Tap
-        {172, 11, 0.78351f, SoundNames[88][11]},  // B12 Foundry Shaker
-        {172, 12, 1.06671f, SoundNames[88][12]},  // B13 Canvas Crash
-        {173, 13, 0.6942f, SoundNames[89][13]},  // B14 Mural Tom
-        {172, 14, 0.76168f, SoundNames[88][14]},  // B15 Tag Low Tom
-        {170, 15, 1.6653f, SoundNames[86][15]},  // B16 Underpass Chime
+        {170, 1, 0.94315f, SoundNames[86][1]},  // B01 Wet Crack
+        {168, 1, 0.89362f, SoundNames[84][1]},  // B02 Press Rimshot
+        {173, 2, 0.85702f, SoundNames[89][2]},  // B03 Ink Brayer CH
+        {173, 3, 0.85702f, SoundNames[89][3]},  // B04 Ink Brayer OH
+        {168, 4, 0.88988f, SoundNames[84][4]},  // B05 Squeegee Clap
+        {169, 6, 0.66669f, SoundNames[85][6]},  // B06 Proofed Tom
+        {168, 5, 0.70536f, SoundNames[84][5]},  // B07 Linocut Drum
+        {170, 7, 0.76679f, SoundNames[86][7]},  // B08 Inked Edge
+        {169, 0, 1.03735f, SoundNames[85][0]},  // B09 Stencil Easel Kick
+        {169, 9, 0.5228f, SoundNames[85][9]},  // B10 Fresco Tap
+        {168, 9, 0.88246f, SoundNames[84][9]},  // B11 Carbon Ring
+        {172, 11, 0.87568f, SoundNames[88][11]},  // B12 Foundry Shaker
+        {172, 12, 1.12386f, SoundNames[88][12]},  // B13 Canvas Crash
+        {169, 13, 0.65214f, SoundNames[85][13]},  // B14 Collodion Floor
+        {173, 14, 0.77726f, SoundNames[89][14]},  // B15 Collodion High Tom
+        {170, 9, 1.15021f, SoundNames[86][9]},  // B16 Collodion Stamp
     },
     {  // 88 Foundry Ballet
-        {170, 8, 1.52352f, SoundNames[86][8]},  // B01 Collodion Ink Kick
-        {173, 7, 1.02367f, SoundNames[89][7]},  // B02 Wet Rim
-        {168, 2, 1.49227f, SoundNames[84][2]},  // B03 Etching Mural CH
-        {168, 3, 1.49227f, SoundNames[84][3]},  // B04 Etching Mural OH
-        {171, 4, 1.37193f, SoundNames[87][4]},  // B05 Blue Hour Slap
-        {170, 15, 1.60882f, SoundNames[86][15]},  // B06 Underpass Chime
-        {173, 6, 1.01747f, SoundNames[89][6]},  // B07 Exit Tom
-        {169, 7, 0.99231f, SoundNames[85][7]},  // B08 Underpass Rimclick
-        {173, 8, 0.99427f, SoundNames[89][8]},  // B09 Screen Kick
-        {170, 9, 1.97003f, SoundNames[86][9]},  // B10 Collodion Stamp
-        {168, 10, 1.43176f, SoundNames[84][10]},  // B11 Carbon Swell
-        {171, 11, 1.27631f, SoundNames[87][11]},  // B12 Gallery Shake
-        {169, 12, 1.09439f, SoundNames[85][12]},  // B13 Platen Swell
-        {171, 8, 0.88341f, SoundNames[87][8]},  // B14 Roller Press Kick
-        {169, 15, 1.81592f, SoundNames[85][15]},  // B15 Blue Chime
-        {173, 9, 0.85541f, SoundNames[89][9]},  // B16 Easel Knock
+        {170, 8, 1.09288f, SoundNames[86][8]},  // B01 Collodion Ink Kick
+        {173, 7, 1.1078f, SoundNames[89][7]},  // B02 Wet Rim
+        {168, 2, 0.83448f, SoundNames[84][2]},  // B03 Etching Mural CH
+        {168, 3, 0.83448f, SoundNames[84][3]},  // B04 Etching Mural OH
+        {171, 4, 0.93165f, SoundNames[87][4]},  // B05 Blue Hour Slap
+        {173, 15, 1.85475f, SoundNames[89][15]},  // B06 Canvas Block
+        {170, 6, 1.28619f, SoundNames[86][6]},  // B07 Stencil Floor
+        {169, 7, 0.7412f, SoundNames[85][7]},  // B08 Underpass Rimclick
+        {173, 8, 0.91825f, SoundNames[89][8]},  // B09 Screen Kick
+        {169, 15, 1.76511f, SoundNames[85][15]},  // B10 Blue Chime
+        {170, 10, 0.70954f, SoundNames[86][10]},  // B11 Canvas Screen Ride
+        {168, 11, 1.40283f, SoundNames[84][11]},  // B12 Stencilled Shake
+        {169, 12, 0.82762f, SoundNames[85][12]},  // B13 Platen Swell
+        {171, 0, 0.96741f, SoundNames[87][0]},  // B14 Press Fresco Kick
+        {171, 15, 1.14794f, SoundNames[87][15]},  // B15 Smudged Tap
+        {170, 15, 1.91166f, SoundNames[86][15]},  // B16 Underpass Chime
     },
     {  // 89 Exit Through Ink
-        {170, 5, 0.73729f, SoundNames[86][5]},  // B01 Wet Boom
-        {172, 4, 0.82323f, SoundNames[88][4]},  // B02 Foundry Slap
-        {169, 2, 0.97605f, SoundNames[85][2]},  // B03 Canvas Roller CH
-        {169, 3, 0.97605f, SoundNames[85][3]},  // B04 Canvas Roller OH
-        {170, 4, 1.08231f, SoundNames[86][4]},  // B05 Brayer Easel Clap
-        {168, 14, 1.86862f, SoundNames[84][14]},  // B06 Inked Floor Tom
-        {170, 6, 1.06382f, SoundNames[86][6]},  // B07 Stencil Floor
-        {172, 7, 0.97687f, SoundNames[88][7]},  // B08 Woodcut Knock
-        {171, 10, 0.88488f, SoundNames[87][10]},  // B09 Linocut Chime
-        {170, 9, 1.29904f, SoundNames[86][9]},  // B10 Collodion Stamp
-        {168, 10, 1.22387f, SoundNames[84][10]},  // B11 Carbon Swell
-        {172, 15, 0.60481f, SoundNames[88][15]},  // B12 Brayer Tap
-        {171, 15, 0.5843f, SoundNames[87][15]},  // B13 Smudged Tap
-        {172, 0, 0.77824f, SoundNames[88][0]},  // B14 Ballet Fresco Kick
-        {171, 5, 0.98695f, SoundNames[87][5]},  // B15 Canvas Solvent Tom
-        {169, 15, 1.09829f, SoundNames[85][15]},  // B16 Blue Chime
+        {171, 14, 1.28657f, SoundNames[87][14]},  // B01 Easel Press Floor
+        {172, 4, 1.34113f, SoundNames[88][4]},  // B02 Foundry Slap
+        {169, 2, 1.10486f, SoundNames[85][2]},  // B03 Canvas Roller CH
+        {169, 3, 1.10486f, SoundNames[85][3]},  // B04 Canvas Roller OH
+        {170, 4, 1.05462f, SoundNames[86][4]},  // B05 Brayer Easel Clap
+        {172, 6, 0.61444f, SoundNames[88][6]},  // B06 Wet High Tom
+        {170, 6, 0.94838f, SoundNames[86][6]},  // B07 Stencil Floor
+        {171, 7, 1.2762f, SoundNames[87][7]},  // B08 Blue Hour Rim
+        {168, 15, 0.95373f, SoundNames[84][15]},  // B09 Etching Stamp
+        {170, 9, 1.376f, SoundNames[86][9]},  // B10 Collodion Stamp
+        {168, 10, 0.87962f, SoundNames[84][10]},  // B11 Carbon Swell
+        {171, 10, 1.73395f, SoundNames[87][10]},  // B12 Linocut Chime
+        {169, 15, 0.53695f, SoundNames[85][15]},  // B13 Blue Chime
+        {168, 0, 0.88323f, SoundNames[84][0]},  // B14 Carbon Platen Kick
+        {169, 6, 0.85992f, SoundNames[85][6]},  // B15 Proofed Tom
+        {170, 15, 1.03068f, SoundNames[86][15]},  // B16 Underpass Chime
     },
     {  // 90 Solar Caravan
-        {179, 15, 1.27495f, SoundNames[95][15]},  // B01 Wild Bongo
-        {178, 1, 1.0f, SoundNames[94][1]},  // B02 Patchwork Backbeat
-        {176, 2, 0.71104f, SoundNames[92][2]},  // B03 Mellow Tent CH
-        {176, 3, 0.71104f, SoundNames[92][3]},  // B04 Mellow Tent OH
-        {177, 4, 0.60537f, SoundNames[93][4]},  // B05 Daisy Clap
-        {177, 13, 0.89896f, SoundNames[93][13]},  // B06 Groovy Hilltop Tom
-        {175, 8, 1.63074f, SoundNames[91][8]},  // B07 Bonfire Kick
-        {175, 1, 1.0f, SoundNames[91][1]},  // B08 Gourd Shot
-        {175, 4, 0.69215f, SoundNames[91][4]},  // B09 Canyon Slap
-        {176, 15, 0.7835f, SoundNames[92][15]},  // B10 Rig Gourd Hit
-        {177, 10, 0.7968f, SoundNames[93][10]},  // B11 Caravan Clave
-        {178, 11, 0.53077f, SoundNames[94][11]},  // B12 Kite Shaker
-        {178, 12, 1.17613f, SoundNames[94][12]},  // B13 Bonfire Crash
-        {179, 8, 0.95355f, SoundNames[95][8]},  // B14 Solar Hammock Kick
-        {175, 0, 1.27738f, SoundNames[91][0]},  // B15 Dusty Van Kick
-        {177, 15, 0.80852f, SoundNames[93][15]},  // B16 Bonfire Clave
+        {178, 10, 1.24586f, SoundNames[94][10]},  // B01 Orchard Clave
+        {178, 1, 1.17755f, SoundNames[94][1]},  // B02 Patchwork Backbeat
+        {176, 2, 0.97003f, SoundNames[92][2]},  // B03 Mellow Tent CH
+        {176, 3, 0.97003f, SoundNames[92][3]},  // B04 Mellow Tent OH
+        {177, 4, 0.94558f, SoundNames[93][4]},  // B05 Daisy Clap
+        {177, 5, 0.77049f, SoundNames[93][5]},  // B06 Dusty Tom
+        {179, 8, 1.09683f, SoundNames[95][8]},  // B07 Solar Hammock Kick
+        {175, 1, 1.1232f, SoundNames[91][1]},  // B08 Gourd Shot
+        {175, 4, 1.0503f, SoundNames[91][4]},  // B09 Canyon Slap
+        {175, 10, 1.09806f, SoundNames[91][10]},  // B10 Orchard Tick
+        {176, 10, 0.836f, SoundNames[92][10]},  // B11 Patchwork Clank
+        {179, 11, 0.59101f, SoundNames[95][11]},  // B12 Acid Seeds
+        {177, 12, 1.02614f, SoundNames[93][12]},  // B13 Sun Tea Cymbal
+        {177, 0, 0.96773f, SoundNames[93][0]},  // B14 Juniper Kick
+        {175, 0, 1.08281f, SoundNames[91][0]},  // B15 Dusty Van Kick
+        {179, 15, 1.23879f, SoundNames[95][15]},  // B16 Wild Bongo
     },
     {  // 91 Acid Orchard
-        {179, 4, 1.01059f, SoundNames[95][4]},  // B01 Hilltop Smack
-        {179, 1, 0.97798f, SoundNames[95][1]},  // B02 Dance Snare
-        {177, 2, 0.96218f, SoundNames[93][2]},  // B03 Porch Orchard CH
-        {177, 3, 0.96218f, SoundNames[93][3]},  // B04 Porch Orchard OH
-        {176, 4, 1.12161f, SoundNames[92][4]},  // B05 Meadow Clap
-        {174, 5, 1.22144f, SoundNames[90][5]},  // B06 Tent Boom
-        {176, 6, 0.7696f, SoundNames[92][6]},  // B07 Patchwork Tom
-        {174, 7, 0.84558f, SoundNames[90][7]},  // B08 Caravan Rim
-        {178, 4, 1.42814f, SoundNames[94][4]},  // B09 Kite Slap
-        {174, 9, 0.61594f, SoundNames[90][9]},  // B10 Solar Blip
-        {177, 10, 0.81688f, SoundNames[93][10]},  // B11 Caravan Clave
-        {176, 11, 0.72143f, SoundNames[92][11]},  // B12 Hammock Shake
-        {178, 12, 0.80539f, SoundNames[94][12]},  // B13 Bonfire Crash
-        {174, 13, 0.8497f, SoundNames[90][13]},  // B14 Hammock Floor
-        {179, 6, 0.70109f, SoundNames[95][6]},  // B15 Sunbaked Daisy Tom
-        {176, 15, 0.61807f, SoundNames[92][15]},  // B16 Rig Gourd Hit
+        {179, 4, 1.25485f, SoundNames[95][4]},  // B01 Hilltop Smack
+        {179, 1, 1.02896f, SoundNames[95][1]},  // B02 Dance Snare
+        {177, 2, 0.92632f, SoundNames[93][2]},  // B03 Porch Orchard CH
+        {177, 3, 0.92632f, SoundNames[93][3]},  // B04 Porch Orchard OH
+        {176, 4, 0.92475f, SoundNames[92][4]},  // B05 Meadow Clap
+        {174, 5, 1.29383f, SoundNames[90][5]},  // B06 Tent Boom
+        {176, 6, 1.53524f, SoundNames[92][6]},  // B07 Patchwork Tom
+        {174, 7, 1.11119f, SoundNames[90][7]},  // B08 Caravan Rim
+        {178, 4, 1.15352f, SoundNames[94][4]},  // B09 Kite Slap
+        {174, 9, 0.82132f, SoundNames[90][9]},  // B10 Solar Blip
+        {177, 10, 0.8657f, SoundNames[93][10]},  // B11 Caravan Clave
+        {176, 11, 1.60542f, SoundNames[92][11]},  // B12 Hammock Shake
+        {179, 10, 0.88126f, SoundNames[95][10]},  // B13 Tent Splash
+        {178, 6, 1.53539f, SoundNames[94][6]},  // B14 Hammock Barrel
+        {178, 14, 0.68438f, SoundNames[94][14]},  // B15 Dusty Low Tom
+        {174, 15, 0.56281f, SoundNames[90][15]},  // B16 Meadow Clave
     },
     {  // 92 Patchwork Rig
-        {177, 0, 1.32612f, SoundNames[93][0]},  // B01 Juniper Kick
-        {177, 1, 1.40083f, SoundNames[93][1]},  // B02 Mellow Rimshot
-        {178, 2, 1.45731f, SoundNames[94][2]},  // B03 Sunbaked Tent CH
-        {178, 3, 1.45731f, SoundNames[94][3]},  // B04 Sunbaked Tent OH
-        {174, 1, 1.40083f, SoundNames[90][1]},  // B05 Barefoot Snap
-        {174, 15, 0.68289f, SoundNames[90][15]},  // B06 Meadow Clave
-        {179, 5, 0.71378f, SoundNames[95][5]},  // B07 Sun Tea Tom
-        {179, 1, 1.36999f, SoundNames[95][1]},  // B08 Dance Snare
-        {175, 13, 1.18691f, SoundNames[91][13]},  // B09 Orchard Drum
-        {178, 12, 1.44047f, SoundNames[94][12]},  // B10 Bonfire Crash
-        {174, 10, 1.50069f, SoundNames[90][10]},  // B11 Canyon Knock
-        {179, 11, 0.88234f, SoundNames[95][11]},  // B12 Acid Seeds
-        {177, 10, 1.19576f, SoundNames[93][10]},  // B13 Caravan Clave
-        {178, 13, 1.31025f, SoundNames[94][13]},  // B14 Mellow Barrel
-        {175, 15, 1.61795f, SoundNames[91][15]},  // B15 Groovy Dome Clave
-        {174, 11, 1.7393f, SoundNames[90][11]},  // B16 Kite Seeds
+        {177, 0, 1.03616f, SoundNames[93][0]},  // B01 Juniper Kick
+        {177, 1, 0.9974f, SoundNames[93][1]},  // B02 Mellow Rimshot
+        {178, 2, 1.18997f, SoundNames[94][2]},  // B03 Sunbaked Tent CH
+        {178, 3, 1.18997f, SoundNames[94][3]},  // B04 Sunbaked Tent OH
+        {174, 1, 0.9553f, SoundNames[90][1]},  // B05 Barefoot Snap
+        {175, 10, 1.04367f, SoundNames[91][10]},  // B06 Orchard Tick
+        {179, 6, 0.98471f, SoundNames[95][6]},  // B07 Sunbaked Daisy Tom
+        {179, 1, 1.10407f, SoundNames[95][1]},  // B08 Dance Snare
+        {179, 5, 0.76679f, SoundNames[95][5]},  // B09 Sun Tea Tom
+        {178, 12, 1.23103f, SoundNames[94][12]},  // B10 Bonfire Crash
+        {174, 10, 1.19617f, SoundNames[90][10]},  // B11 Canyon Knock
+        {177, 11, 0.76386f, SoundNames[93][11]},  // B12 Porch Seeds
+        {175, 15, 0.81103f, SoundNames[91][15]},  // B13 Groovy Dome Clave
+        {174, 13, 0.67411f, SoundNames[90][13]},  // B14 Hammock Floor
+        {177, 10, 0.90351f, SoundNames[93][10]},  // B15 Caravan Clave
+        {178, 15, 1.43859f, SoundNames[94][15]},  // B16 Caravan Tube
     },
     {  // 93 Sun Tea Social
-        {175, 0, 1.6362f, SoundNames[91][0]},  // B01 Dusty Van Kick
-        {178, 1, 1.0f, SoundNames[94][1]},  // B02 Patchwork Backbeat
-        {179, 2, 0.70702f, SoundNames[95][2]},  // B03 Groovy Van CH
-        {179, 3, 0.70702f, SoundNames[95][3]},  // B04 Groovy Van OH
-        {178, 4, 1.63288f, SoundNames[94][4]},  // B05 Kite Slap
-        {174, 15, 1.23682f, SoundNames[90][15]},  // B06 Meadow Clave
-        {176, 0, 0.75408f, SoundNames[92][0]},  // B07 Rig Bonfire Kick
-        {179, 7, 0.78375f, SoundNames[95][7]},  // B08 Woven Tent Knock
-        {175, 8, 1.72563f, SoundNames[91][8]},  // B09 Bonfire Kick
-        {175, 7, 1.23848f, SoundNames[91][7]},  // B10 Orchard Stick
-        {176, 10, 0.83629f, SoundNames[92][10]},  // B11 Patchwork Clank
-        {178, 11, 0.89446f, SoundNames[94][11]},  // B12 Kite Shaker
-        {176, 12, 0.98313f, SoundNames[92][12]},  // B13 Kite Splash
-        {174, 14, 0.90257f, SoundNames[90][14]},  // B14 Solar Barrel
-        {179, 14, 0.99807f, SoundNames[95][14]},  // B15 Tent Floor
-        {178, 9, 1.75753f, SoundNames[94][9]},  // B16 Kite String Ring
+        {175, 0, 1.11891f, SoundNames[91][0]},  // B01 Dusty Van Kick
+        {178, 1, 1.12784f, SoundNames[94][1]},  // B02 Patchwork Backbeat
+        {179, 2, 1.07225f, SoundNames[95][2]},  // B03 Groovy Van CH
+        {179, 3, 1.07225f, SoundNames[95][3]},  // B04 Groovy Van OH
+        {178, 4, 1.28127f, SoundNames[94][4]},  // B05 Kite Slap
+        {174, 15, 1.10232f, SoundNames[90][15]},  // B06 Meadow Clave
+        {176, 0, 0.9651f, SoundNames[92][0]},  // B07 Rig Bonfire Kick
+        {179, 7, 0.59784f, SoundNames[95][7]},  // B08 Woven Tent Knock
+        {176, 8, 1.08472f, SoundNames[92][8]},  // B09 Dusty Orchard Kick
+        {175, 7, 0.71354f, SoundNames[91][7]},  // B10 Orchard Stick
+        {178, 10, 1.6494f, SoundNames[94][10]},  // B11 Orchard Clave
+        {175, 11, 0.81545f, SoundNames[91][11]},  // B12 Acid Maraca
+        {176, 12, 0.9587f, SoundNames[92][12]},  // B13 Kite Splash
+        {174, 14, 1.31155f, SoundNames[90][14]},  // B14 Solar Barrel
+        {178, 14, 1.02033f, SoundNames[94][14]},  // B15 Dusty Low Tom
+        {178, 9, 1.75756f, SoundNames[94][9]},  // B16 Kite String Ring
     },
     {  // 94 Kite String Acid
-        {176, 5, 0.90127f, SoundNames[92][5]},  // B01 Bead Tom
-        {176, 4, 0.78536f, SoundNames[92][4]},  // B02 Meadow Clap
-        {174, 2, 0.96506f, SoundNames[90][2]},  // B03 Gourd Hemp CH
-        {174, 3, 0.96506f, SoundNames[90][3]},  // B04 Gourd Hemp OH
-        {177, 4, 0.61242f, SoundNames[93][4]},  // B05 Daisy Clap
-        {177, 5, 0.65158f, SoundNames[93][5]},  // B06 Dusty Tom
-        {175, 0, 1.69443f, SoundNames[91][0]},  // B07 Dusty Van Kick
-        {179, 7, 0.71278f, SoundNames[95][7]},  // B08 Woven Tent Knock
-        {174, 6, 1.17141f, SoundNames[90][6]},  // B09 Sun Tea Boom
-        {175, 15, 1.66733f, SoundNames[91][15]},  // B10 Groovy Dome Clave
-        {174, 10, 0.58209f, SoundNames[90][10]},  // B11 Canyon Knock
-        {177, 9, 0.71249f, SoundNames[93][9]},  // B12 Sun Tea Bongo
-        {176, 11, 1.08323f, SoundNames[92][11]},  // B13 Hammock Shake
-        {175, 13, 0.90586f, SoundNames[91][13]},  // B14 Orchard Drum
-        {174, 9, 1.31528f, SoundNames[90][9]},  // B15 Solar Blip
-        {179, 12, 0.85364f, SoundNames[95][12]},  // B16 Juniper Cymbal
+        {177, 14, 0.98007f, SoundNames[93][14]},  // B01 Sun Tea Floor Tom
+        {176, 4, 0.80168f, SoundNames[92][4]},  // B02 Meadow Clap
+        {174, 2, 0.86632f, SoundNames[90][2]},  // B03 Gourd Hemp CH
+        {174, 3, 0.86632f, SoundNames[90][3]},  // B04 Gourd Hemp OH
+        {177, 4, 0.78048f, SoundNames[93][4]},  // B05 Daisy Clap
+        {179, 14, 0.83402f, SoundNames[95][14]},  // B06 Tent Floor
+        {176, 8, 0.92959f, SoundNames[92][8]},  // B07 Dusty Orchard Kick
+        {179, 7, 0.56912f, SoundNames[95][7]},  // B08 Woven Tent Knock
+        {175, 6, 0.82785f, SoundNames[91][6]},  // B09 Wild Hilltop Boom
+        {174, 10, 1.47525f, SoundNames[90][10]},  // B10 Canyon Knock
+        {175, 9, 0.77655f, SoundNames[91][9]},  // B11 Sunbaked Gourd
+        {177, 10, 0.60628f, SoundNames[93][10]},  // B12 Caravan Clave
+        {179, 11, 0.88694f, SoundNames[95][11]},  // B13 Acid Seeds
+        {174, 13, 0.686f, SoundNames[90][13]},  // B14 Hammock Floor
+        {175, 10, 0.70033f, SoundNames[91][10]},  // B15 Orchard Tick
+        {179, 10, 0.6806f, SoundNames[95][10]},  // B16 Tent Splash
     },
     {  // 95 Last Tent Dancing
-        {174, 0, 1.18864f, SoundNames[90][0]},  // B01 Solar Juniper Kick
-        {177, 1, 1.02252f, SoundNames[93][1]},  // B02 Mellow Rimshot
-        {175, 2, 1.46997f, SoundNames[91][2]},  // B03 Sun Tea Tent CH
-        {175, 3, 1.46997f, SoundNames[91][3]},  // B04 Sun Tea Tent OH
-        {176, 4, 1.10985f, SoundNames[92][4]},  // B05 Meadow Clap
-        {174, 13, 1.14894f, SoundNames[90][13]},  // B06 Hammock Floor
-        {174, 6, 0.57405f, SoundNames[90][6]},  // B07 Sun Tea Boom
-        {176, 10, 0.95731f, SoundNames[92][10]},  // B08 Patchwork Clank
-        {178, 5, 1.40042f, SoundNames[94][5]},  // B09 Sunny Rack Tom
-        {177, 7, 1.27591f, SoundNames[93][7]},  // B10 Bead Edge
-        {177, 12, 1.79902f, SoundNames[93][12]},  // B11 Sun Tea Cymbal
-        {178, 15, 1.10876f, SoundNames[94][15]},  // B12 Caravan Tube
-        {174, 12, 0.99602f, SoundNames[90][12]},  // B13 Caravan Splash
-        {176, 13, 0.86173f, SoundNames[92][13]},  // B14 Campfire Tom
-        {176, 14, 0.97578f, SoundNames[92][14]},  // B15 Rig Floor Tom
-        {175, 13, 1.02279f, SoundNames[91][13]},  // B16 Orchard Drum
+        {178, 0, 0.65001f, SoundNames[94][0]},  // B01 Campfire Hemp Kick
+        {177, 1, 0.90339f, SoundNames[93][1]},  // B02 Mellow Rimshot
+        {175, 2, 1.0068f, SoundNames[91][2]},  // B03 Sun Tea Tent CH
+        {175, 3, 1.0068f, SoundNames[91][3]},  // B04 Sun Tea Tent OH
+        {176, 4, 0.73694f, SoundNames[92][4]},  // B05 Meadow Clap
+        {178, 6, 1.47007f, SoundNames[94][6]},  // B06 Hammock Barrel
+        {174, 6, 0.8342f, SoundNames[90][6]},  // B07 Sun Tea Boom
+        {174, 15, 0.80724f, SoundNames[90][15]},  // B08 Meadow Clave
+        {176, 13, 1.32685f, SoundNames[92][13]},  // B09 Campfire Tom
+        {177, 7, 1.6727f, SoundNames[93][7]},  // B10 Bead Edge
+        {175, 12, 1.13474f, SoundNames[91][12]},  // B11 Patchwork Crash
+        {178, 15, 1.17912f, SoundNames[94][15]},  // B12 Caravan Tube
+        {174, 12, 0.91268f, SoundNames[90][12]},  // B13 Caravan Splash
+        {176, 14, 1.53278f, SoundNames[92][14]},  // B14 Rig Floor Tom
+        {174, 14, 1.30333f, SoundNames[90][14]},  // B15 Solar Barrel
+        {175, 5, 1.1522f, SoundNames[91][5]},  // B16 Juniper Boom
     },
     {  // 96 Root Pressure
-        {181, 0, 0.74906f, SoundNames[97][0]},  // B01 Thorned Moss Kick
-        {185, 7, 0.76674f, SoundNames[101][7]},  // B02 Canopy Fault Stick
-        {182, 2, 1.01985f, SoundNames[98][2]},  // B03 Girder Marsh CH
-        {182, 3, 1.01985f, SoundNames[98][3]},  // B04 Girder Marsh OH
-        {183, 4, 1.15708f, SoundNames[99][4]},  // B05 Bark Clap
-        {185, 5, 1.95902f, SoundNames[101][5]},  // B06 Basalt Boom
-        {181, 10, 0.94275f, SoundNames[97][10]},  // B07 Choir Tick
-        {184, 7, 0.73851f, SoundNames[100][7]},  // B08 Girder Click
-        {183, 1, 1.0f, SoundNames[99][1]},  // B09 Switchyard Snare
-        {184, 9, 0.68921f, SoundNames[100][9]},  // B10 Root Bell
-        {182, 10, 1.51292f, SoundNames[98][10]},  // B11 Thorn Knock
-        {181, 11, 0.66329f, SoundNames[97][11]},  // B12 Peat Seeds
-        {181, 12, 0.82719f, SoundNames[97][12]},  // B13 Marsh Swell
-        {183, 5, 1.31634f, SoundNames[99][5]},  // B14 Spike High Tom
-        {182, 13, 1.16059f, SoundNames[98][13]},  // B15 Choir Drum
-        {185, 15, 1.11041f, SoundNames[101][15]},  // B16 Floodgate Block
+        {181, 0, 1.00443f, SoundNames[97][0]},  // B01 Thorned Moss Kick
+        {185, 7, 1.14579f, SoundNames[101][7]},  // B02 Canopy Fault Stick
+        {182, 2, 0.84327f, SoundNames[98][2]},  // B03 Girder Marsh CH
+        {182, 3, 0.84327f, SoundNames[98][3]},  // B04 Girder Marsh OH
+        {183, 4, 0.9928f, SoundNames[99][4]},  // B05 Bark Clap
+        {184, 5, 1.52415f, SoundNames[100][5]},  // B06 Rockfall Boom
+        {185, 15, 1.35814f, SoundNames[101][15]},  // B07 Floodgate Block
+        {184, 7, 0.96363f, SoundNames[100][7]},  // B08 Girder Click
+        {183, 1, 0.97671f, SoundNames[99][1]},  // B09 Switchyard Snare
+        {184, 9, 0.8429f, SoundNames[100][9]},  // B10 Root Bell
+        {181, 10, 0.6162f, SoundNames[97][10]},  // B11 Choir Tick
+        {185, 11, 1.52849f, SoundNames[101][11]},  // B12 Switchyard Seeds
+        {181, 12, 0.9889f, SoundNames[97][12]},  // B13 Marsh Swell
+        {182, 6, 1.85611f, SoundNames[98][6]},  // B14 Canopy Drum
+        {184, 13, 1.2707f, SoundNames[100][13]},  // B15 Floodgate Floor
+        {183, 15, 0.64665f, SoundNames[99][15]},  // B16 Flooded Cowbell
     },
     {  // 97 Fault Choir
-        {180, 14, 1.3414f, SoundNames[96][14]},  // B01 Thorned Choir Boom
-        {185, 1, 1.0f, SoundNames[101][1]},  // B02 Basalt Crack
-        {183, 2, 1.3499f, SoundNames[99][2]},  // B03 Feral Stampede CH
-        {183, 3, 1.3499f, SoundNames[99][3]},  // B04 Feral Stampede OH
-        {180, 4, 0.78444f, SoundNames[96][4]},  // B05 Bark Claps
-        {182, 6, 1.07014f, SoundNames[98][6]},  // B06 Canopy Drum
-        {184, 6, 1.42113f, SoundNames[100][6]},  // B07 Mossy Floor Tom
-        {184, 1, 1.0f, SoundNames[100][1]},  // B08 Boulder Backbeat
-        {183, 1, 1.0f, SoundNames[99][1]},  // B09 Switchyard Snare
-        {182, 9, 1.24287f, SoundNames[98][9]},  // B10 Floodgate Chime
-        {180, 15, 0.61454f, SoundNames[96][15]},  // B11 Marsh Knock
-        {185, 9, 0.54078f, SoundNames[101][9]},  // B12 Stampede Tap
-        {183, 9, 0.81604f, SoundNames[99][9]},  // B13 Tangled Crack
-        {184, 13, 1.12645f, SoundNames[100][13]},  // B14 Floodgate Floor
-        {182, 14, 1.59987f, SoundNames[98][14]},  // B15 Switchyard Tom
-        {184, 15, 1.38965f, SoundNames[100][15]},  // B16 Raw Crack
+        {184, 6, 1.6411f, SoundNames[100][6]},  // B01 Mossy Floor Tom
+        {185, 1, 0.86609f, SoundNames[101][1]},  // B02 Basalt Crack
+        {183, 2, 1.02915f, SoundNames[99][2]},  // B03 Feral Stampede CH
+        {183, 3, 1.02915f, SoundNames[99][3]},  // B04 Feral Stampede OH
+        {180, 4, 0.99512f, SoundNames[96][4]},  // B05 Bark Claps
+        {182, 14, 0.89723f, SoundNames[98][14]},  // B06 Switchyard Tom
+        {183, 6, 1.02481f, SoundNames[99][6]},  // B07 Peat Skin Tom
+        {180, 1, 1.07482f, SoundNames[96][1]},  // B08 Steel Snare
+        {184, 1, 0.92071f, SoundNames[100][1]},  // B09 Boulder Backbeat
+        {182, 9, 1.31652f, SoundNames[98][9]},  // B10 Floodgate Chime
+        {180, 15, 0.66588f, SoundNames[96][15]},  // B11 Marsh Knock
+        {185, 9, 0.62448f, SoundNames[101][9]},  // B12 Stampede Tap
+        {183, 9, 0.77043f, SoundNames[99][9]},  // B13 Tangled Crack
+        {184, 5, 1.48587f, SoundNames[100][5]},  // B14 Rockfall Boom
+        {180, 6, 1.095f, SoundNames[96][6]},  // B15 Pressure Barrel
+        {185, 15, 1.49884f, SoundNames[101][15]},  // B16 Floodgate Block
     },
     {  // 98 Canopy Switchyard
-        {183, 8, 1.19935f, SoundNames[99][8]},  // B01 Peat Hoof Kick
-        {181, 4, 1.14828f, SoundNames[97][4]},  // B02 Floodgate Slap
-        {184, 2, 1.17148f, SoundNames[100][2]},  // B03 Floodgate Peat CH
-        {184, 3, 1.17148f, SoundNames[100][3]},  // B04 Floodgate Peat OH
-        {185, 7, 0.88066f, SoundNames[101][7]},  // B05 Canopy Fault Stick
-        {180, 5, 0.54388f, SoundNames[96][5]},  // B06 Rockfall Skin Tom
-        {181, 6, 0.81546f, SoundNames[97][6]},  // B07 Stampede Tom
-        {180, 15, 0.8427f, SoundNames[96][15]},  // B08 Marsh Knock
-        {185, 4, 0.88612f, SoundNames[101][4]},  // B09 Stampede Slap
-        {183, 15, 0.64727f, SoundNames[99][15]},  // B10 Flooded Cowbell
-        {185, 11, 0.66506f, SoundNames[101][11]},  // B11 Switchyard Seeds
-        {183, 11, 0.78203f, SoundNames[99][11]},  // B12 Canopy Rattle
-        {180, 12, 0.98364f, SoundNames[96][12]},  // B13 Thorn Cymbal
-        {181, 14, 0.64234f, SoundNames[97][14]},  // B14 Fault Rack Tom
-        {184, 14, 1.12001f, SoundNames[100][14]},  // B15 Hoof Skin Tom
-        {183, 9, 0.5528f, SoundNames[99][9]},  // B16 Tangled Crack
+        {183, 8, 1.24314f, SoundNames[99][8]},  // B01 Peat Hoof Kick
+        {181, 4, 1.30527f, SoundNames[97][4]},  // B02 Floodgate Slap
+        {184, 2, 0.99693f, SoundNames[100][2]},  // B03 Floodgate Peat CH
+        {184, 3, 0.99693f, SoundNames[100][3]},  // B04 Floodgate Peat OH
+        {185, 7, 1.13798f, SoundNames[101][7]},  // B05 Canopy Fault Stick
+        {180, 5, 0.6102f, SoundNames[96][5]},  // B06 Rockfall Skin Tom
+        {181, 6, 0.76984f, SoundNames[97][6]},  // B07 Stampede Tom
+        {181, 15, 0.68061f, SoundNames[97][15]},  // B08 Spike Knock
+        {185, 4, 1.06151f, SoundNames[101][4]},  // B09 Stampede Slap
+        {183, 9, 0.58521f, SoundNames[99][9]},  // B10 Tangled Crack
+        {183, 11, 0.5844f, SoundNames[99][11]},  // B11 Canopy Rattle
+        {185, 11, 0.76335f, SoundNames[101][11]},  // B12 Switchyard Seeds
+        {184, 12, 1.0943f, SoundNames[100][12]},  // B13 Bloom Cymbal
+        {180, 14, 0.76801f, SoundNames[96][14]},  // B14 Thorned Choir Boom
+        {184, 14, 1.22102f, SoundNames[100][14]},  // B15 Hoof Skin Tom
+        {183, 10, 1.39757f, SoundNames[99][10]},  // B16 Peat Blip
     },
     {  // 99 Peat Voltage
-        {184, 13, 0.7256f, SoundNames[100][13]},  // B01 Floodgate Floor
-        {181, 1, 1.0f, SoundNames[97][1]},  // B02 Choir Snare
-        {185, 2, 0.81884f, SoundNames[101][2]},  // B03 Bramble Moss CH
-        {185, 3, 0.81884f, SoundNames[101][3]},  // B04 Bramble Moss OH
-        {180, 4, 0.86424f, SoundNames[96][4]},  // B05 Bark Claps
-        {182, 5, 1.41911f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
-        {182, 6, 1.34237f, SoundNames[98][6]},  // B07 Canopy Drum
-        {181, 7, 0.67435f, SoundNames[97][7]},  // B08 Rooted Rimclick
-        {181, 14, 0.72038f, SoundNames[97][14]},  // B09 Fault Rack Tom
-        {185, 9, 0.66269f, SoundNames[101][9]},  // B10 Stampede Tap
-        {182, 9, 0.59084f, SoundNames[98][9]},  // B11 Floodgate Chime
-        {180, 11, 0.99992f, SoundNames[96][11]},  // B12 Pressure Rattle
-        {184, 12, 1.0395f, SoundNames[100][12]},  // B13 Bloom Cymbal
-        {180, 13, 0.65468f, SoundNames[96][13]},  // B14 Sunken Tom
-        {185, 5, 1.80289f, SoundNames[101][5]},  // B15 Basalt Boom
-        {182, 7, 0.87065f, SoundNames[98][7]},  // B16 Basalt Cross Stick
+        {184, 13, 0.99579f, SoundNames[100][13]},  // B01 Floodgate Floor
+        {181, 1, 0.95257f, SoundNames[97][1]},  // B02 Choir Snare
+        {185, 2, 0.83671f, SoundNames[101][2]},  // B03 Bramble Moss CH
+        {185, 3, 0.83671f, SoundNames[101][3]},  // B04 Bramble Moss OH
+        {180, 4, 1.00725f, SoundNames[96][4]},  // B05 Bark Claps
+        {182, 5, 1.26494f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
+        {182, 6, 1.26752f, SoundNames[98][6]},  // B07 Canopy Drum
+        {181, 7, 0.607f, SoundNames[97][7]},  // B08 Rooted Rimclick
+        {181, 14, 1.01718f, SoundNames[97][14]},  // B09 Fault Rack Tom
+        {185, 9, 0.81056f, SoundNames[101][9]},  // B10 Stampede Tap
+        {182, 9, 0.60243f, SoundNames[98][9]},  // B11 Floodgate Chime
+        {180, 11, 0.85457f, SoundNames[96][11]},  // B12 Pressure Rattle
+        {184, 12, 0.96774f, SoundNames[100][12]},  // B13 Bloom Cymbal
+        {180, 13, 0.73456f, SoundNames[96][13]},  // B14 Sunken Tom
+        {185, 14, 1.7019f, SoundNames[101][14]},  // B15 Thorn Drum
+        {182, 7, 0.79685f, SoundNames[98][7]},  // B16 Basalt Cross Stick
     },
     {  // 100 Floodgate Bloom
-        {183, 5, 1.03976f, SoundNames[99][5]},  // B01 Spike High Tom
-        {185, 7, 1.03823f, SoundNames[101][7]},  // B02 Canopy Fault Stick
-        {180, 2, 0.83701f, SoundNames[96][2]},  // B03 Mossy Boulder CH
-        {180, 3, 0.83701f, SoundNames[96][3]},  // B04 Mossy Boulder OH
-        {185, 4, 0.90781f, SoundNames[101][4]},  // B05 Stampede Slap
-        {183, 13, 1.20652f, SoundNames[99][13]},  // B06 Marsh Drum
-        {182, 5, 0.97435f, SoundNames[98][5]},  // B07 Sunken Peat Barrel
-        {182, 7, 1.17892f, SoundNames[98][7]},  // B08 Basalt Cross Stick
-        {181, 9, 1.78053f, SoundNames[97][9]},  // B09 Rockfall Ping
-        {180, 7, 1.35408f, SoundNames[96][7]},  // B10 Fault Edge
-        {181, 10, 1.04092f, SoundNames[97][10]},  // B11 Choir Tick
-        {181, 11, 0.67196f, SoundNames[97][11]},  // B12 Peat Seeds
-        {185, 12, 0.93317f, SoundNames[101][12]},  // B13 Stampede Swell
-        {183, 9, 1.45299f, SoundNames[99][9]},  // B14 Tangled Crack
-        {183, 0, 1.01401f, SoundNames[99][0]},  // B15 Ridge Kick
-        {182, 13, 1.1171f, SoundNames[98][13]},  // B16 Choir Drum
+        {183, 5, 0.85003f, SoundNames[99][5]},  // B01 Spike High Tom
+        {185, 7, 1.18904f, SoundNames[101][7]},  // B02 Canopy Fault Stick
+        {180, 2, 1.18952f, SoundNames[96][2]},  // B03 Mossy Boulder CH
+        {180, 3, 1.18952f, SoundNames[96][3]},  // B04 Mossy Boulder OH
+        {185, 4, 1.05219f, SoundNames[101][4]},  // B05 Stampede Slap
+        {183, 13, 0.87916f, SoundNames[99][13]},  // B06 Marsh Drum
+        {181, 5, 0.67848f, SoundNames[97][5]},  // B07 Girder Skin Tom
+        {182, 7, 1.04487f, SoundNames[98][7]},  // B08 Basalt Cross Stick
+        {181, 9, 1.54187f, SoundNames[97][9]},  // B09 Rockfall Ping
+        {180, 7, 1.03775f, SoundNames[96][7]},  // B10 Fault Edge
+        {181, 15, 0.62315f, SoundNames[97][15]},  // B11 Spike Knock
+        {182, 11, 1.00873f, SoundNames[98][11]},  // B12 Steel Seeds
+        {185, 12, 0.91382f, SoundNames[101][12]},  // B13 Stampede Swell
+        {185, 15, 0.93401f, SoundNames[101][15]},  // B14 Floodgate Block
+        {182, 0, 1.07853f, SoundNames[98][0]},  // B15 Feral Fault Kick
+        {180, 6, 0.52436f, SoundNames[96][6]},  // B16 Pressure Barrel
     },
     {  // 101 Basalt Stampede
-        {184, 1, 1.0f, SoundNames[100][1]},  // B01 Boulder Backbeat
-        {182, 1, 1.0f, SoundNames[98][1]},  // B02 Canopy Snare
-        {181, 2, 0.90469f, SoundNames[97][2]},  // B03 Wild Sapling CH
-        {181, 3, 0.90469f, SoundNames[97][3]},  // B04 Wild Sapling OH
-        {183, 4, 1.1762f, SoundNames[99][4]},  // B05 Bark Clap
-        {182, 5, 0.93855f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
-        {183, 8, 0.87795f, SoundNames[99][8]},  // B07 Peat Hoof Kick
-        {180, 10, 0.89024f, SoundNames[96][10]},  // B08 Pressure Knock
-        {183, 10, 0.87216f, SoundNames[99][10]},  // B09 Peat Blip
-        {181, 9, 1.84918f, SoundNames[97][9]},  // B10 Rockfall Ping
-        {180, 15, 0.51577f, SoundNames[96][15]},  // B11 Marsh Knock
-        {182, 11, 1.50363f, SoundNames[98][11]},  // B12 Steel Seeds
-        {180, 12, 1.04214f, SoundNames[96][12]},  // B13 Thorn Cymbal
-        {184, 6, 0.9944f, SoundNames[100][6]},  // B14 Mossy Floor Tom
-        {182, 15, 1.06867f, SoundNames[98][15]},  // B15 Switchyard Clave
-        {180, 9, 0.58992f, SoundNames[96][9]},  // B16 Rooted Basalt Ring
+        {184, 1, 1.06306f, SoundNames[100][1]},  // B01 Boulder Backbeat
+        {182, 1, 1.0777f, SoundNames[98][1]},  // B02 Canopy Snare
+        {181, 2, 1.16131f, SoundNames[97][2]},  // B03 Wild Sapling CH
+        {181, 3, 1.16131f, SoundNames[97][3]},  // B04 Wild Sapling OH
+        {183, 4, 1.21482f, SoundNames[99][4]},  // B05 Bark Clap
+        {182, 5, 0.68393f, SoundNames[98][5]},  // B06 Sunken Peat Barrel
+        {183, 8, 0.84733f, SoundNames[99][8]},  // B07 Peat Hoof Kick
+        {180, 10, 1.00144f, SoundNames[96][10]},  // B08 Pressure Knock
+        {181, 9, 1.60132f, SoundNames[97][9]},  // B09 Rockfall Ping
+        {183, 9, 1.23371f, SoundNames[99][9]},  // B10 Tangled Crack
+        {184, 15, 0.59749f, SoundNames[100][15]},  // B11 Raw Crack
+        {182, 11, 1.31002f, SoundNames[98][11]},  // B12 Steel Seeds
+        {180, 12, 1.17359f, SoundNames[96][12]},  // B13 Thorn Cymbal
+        {182, 13, 0.6421f, SoundNames[98][13]},  // B14 Choir Drum
+        {180, 15, 0.7363f, SoundNames[96][15]},  // B15 Marsh Knock
+        {181, 10, 1.10576f, SoundNames[97][10]},  // B16 Choir Tick
     },
     {  // 102 First Recess
-        {190, 0, 0.85536f, SoundNames[106][0]},  // B01 Double Desk Kick
-        {187, 7, 1.0f, SoundNames[103][7]},  // B02 ROM Rim
-        {188, 2, 1.15247f, SoundNames[104][2]},  // B03 Club School Bus CH
-        {188, 3, 1.15247f, SoundNames[104][3]},  // B04 Club School Bus OH
-        {191, 4, 0.87914f, SoundNames[107][4]},  // B05 Square Claps
-        {189, 14, 1.09673f, SoundNames[105][14]},  // B06 Cipher Tom
-        {188, 13, 1.16686f, SoundNames[104][13]},  // B07 Sandbox Tom
-        {189, 7, 0.79239f, SoundNames[105][7]},  // B08 Sticky Rimclick
-        {187, 8, 0.95376f, SoundNames[103][8]},  // B09 Afterbell Kick
-        {189, 15, 0.75043f, SoundNames[105][15]},  // B10 Square Chime
-        {190, 10, 1.36311f, SoundNames[106][10]},  // B11 Lunchbox Block
-        {190, 12, 1.14407f, SoundNames[106][12]},  // B12 Cloned Splash
-        {187, 12, 1.01063f, SoundNames[103][12]},  // B13 Recess Ride Bell
-        {191, 13, 0.79576f, SoundNames[107][13]},  // B14 Relay Floor FM
-        {189, 13, 0.81637f, SoundNames[105][13]},  // B15 Afterbell Tom
-        {190, 11, 1.1044f, SoundNames[106][11]},  // B16 Afterbell Tube
+        {190, 0, 1.01442f, SoundNames[106][0]},  // B01 Double Desk Kick
+        {187, 7, 0.62961f, SoundNames[103][7]},  // B02 ROM Rim
+        {188, 2, 0.80292f, SoundNames[104][2]},  // B03 Club School Bus CH
+        {188, 3, 0.80292f, SoundNames[104][3]},  // B04 Club School Bus OH
+        {191, 4, 0.78016f, SoundNames[107][4]},  // B05 Square Claps
+        {190, 5, 0.86731f, SoundNames[106][5]},  // B06 Locker Sandbox Tom
+        {191, 14, 1.15716f, SoundNames[107][14]},  // B07 ROM Barrel
+        {189, 7, 0.73936f, SoundNames[105][7]},  // B08 Sticky Rimclick
+        {187, 8, 0.89514f, SoundNames[103][8]},  // B09 Afterbell Kick
+        {188, 15, 1.88294f, SoundNames[104][15]},  // B10 ROM Chime
+        {189, 9, 0.85909f, SoundNames[105][9]},  // B11 Swing Bell
+        {187, 12, 1.13508f, SoundNames[103][12]},  // B12 Recess Ride Bell
+        {188, 12, 0.83406f, SoundNames[104][12]},  // B13 Sticky Cymbal
+        {190, 13, 1.12589f, SoundNames[106][13]},  // B14 Lunchbox Floor Tom
+        {190, 6, 1.64721f, SoundNames[106][6]},  // B15 Eraser Drum
+        {189, 11, 1.10108f, SoundNames[105][11]},  // B16 Four Square Maraca
     },
     {  // 103 Double Dutch ROM
-        {190, 0, 1.08092f, SoundNames[106][0]},  // B01 Double Desk Kick
-        {191, 1, 1.0f, SoundNames[107][1]},  // B02 Relay Rimshot
-        {189, 2, 0.78514f, SoundNames[105][2]},  // B03 Square Relay CH
-        {189, 3, 0.78514f, SoundNames[105][3]},  // B04 Square Relay OH
-        {190, 1, 1.0f, SoundNames[106][1]},  // B05 Sticky Whip
-        {186, 5, 1.0f, SoundNames[102][5]},  // B06 Copied Boom
-        {191, 6, 1.67844f, SoundNames[107][6]},  // B07 Recess Tom
-        {186, 7, 1.0f, SoundNames[102][7]},  // B08 First Stick
-        {188, 8, 1.08776f, SoundNames[104][8]},  // B09 Crayon Kick
-        {191, 15, 0.92843f, SoundNames[107][15]},  // B10 Afterbell Tick
-        {189, 10, 1.70794f, SoundNames[105][10]},  // B11 Sandbox Block
-        {188, 11, 1.2279f, SoundNames[104][11]},  // B12 Locker Seeds
-        {191, 11, 1.2808f, SoundNames[107][11]},  // B13 School Bus Shaker
-        {189, 13, 1.1357f, SoundNames[105][13]},  // B14 Afterbell Tom
-        {190, 9, 1.4428f, SoundNames[106][9]},  // B15 Twin Block
-        {188, 15, 1.37962f, SoundNames[104][15]},  // B16 ROM Chime
+        {190, 0, 1.19273f, SoundNames[106][0]},  // B01 Double Desk Kick
+        {191, 1, 0.77141f, SoundNames[107][1]},  // B02 Relay Rimshot
+        {189, 2, 0.73493f, SoundNames[105][2]},  // B03 Square Relay CH
+        {189, 3, 0.73493f, SoundNames[105][3]},  // B04 Square Relay OH
+        {190, 1, 1.10331f, SoundNames[106][1]},  // B05 Sticky Whip
+        {186, 5, 0.95063f, SoundNames[102][5]},  // B06 Copied Boom
+        {191, 6, 1.12241f, SoundNames[107][6]},  // B07 Recess Tom
+        {186, 7, 1.58829f, SoundNames[102][7]},  // B08 First Stick
+        {188, 8, 1.09619f, SoundNames[104][8]},  // B09 Crayon Kick
+        {191, 15, 1.10343f, SoundNames[107][15]},  // B10 Afterbell Tick
+        {190, 15, 1.21255f, SoundNames[106][15]},  // B11 Jump Rope Whistle
+        {188, 11, 1.30832f, SoundNames[104][11]},  // B12 Locker Seeds
+        {191, 11, 1.49496f, SoundNames[107][11]},  // B13 School Bus Shaker
+        {189, 13, 0.98358f, SoundNames[105][13]},  // B14 Afterbell Tom
+        {188, 15, 1.46138f, SoundNames[104][15]},  // B15 ROM Chime
+        {190, 10, 1.08935f, SoundNames[106][10]},  // B16 Lunchbox Block
     },
     {  // 104 Carbon Copy Club
-        {189, 8, 1.74164f, SoundNames[105][8]},  // B01 First Crayon Kick
-        {189, 1, 0.77403f, SoundNames[105][1]},  // B02 Spare Snare
-        {190, 2, 0.62484f, SoundNames[106][2]},  // B03 Recess Clone CH
-        {190, 3, 0.62484f, SoundNames[106][3]},  // B04 Recess Clone OH
-        {187, 1, 1.0f, SoundNames[103][1]},  // B05 Copied Crack
-        {186, 5, 1.38156f, SoundNames[102][5]},  // B06 Copied Boom
-        {191, 6, 1.02853f, SoundNames[107][6]},  // B07 Recess Tom
-        {190, 7, 1.05873f, SoundNames[106][7]},  // B08 Cipher Cross Stick
-        {186, 8, 0.96389f, SoundNames[102][8]},  // B09 Recess ROM Kick
-        {194, 9, 0.98273f, SoundNames[110][9]},  // B10 Thistle Chime
-        {186, 12, 1.00323f, SoundNames[102][12]},  // B11 Sticky Crash
-        {187, 12, 0.80685f, SoundNames[103][12]},  // B12 Recess Ride Bell
-        {191, 12, 0.96336f, SoundNames[107][12]},  // B13 Afterbell China
-        {191, 14, 0.83441f, SoundNames[107][14]},  // B14 ROM Barrel
-        {191, 13, 0.88247f, SoundNames[107][13]},  // B15 Relay Floor FM
-        {190, 15, 0.85737f, SoundNames[106][15]},  // B16 Jump Rope Whistle
+        {189, 8, 1.54613f, SoundNames[105][8]},  // B01 First Crayon Kick
+        {189, 1, 1.00787f, SoundNames[105][1]},  // B02 Spare Snare
+        {190, 2, 1.36492f, SoundNames[106][2]},  // B03 Recess Clone CH
+        {190, 3, 1.36492f, SoundNames[106][3]},  // B04 Recess Clone OH
+        {187, 1, 1.23682f, SoundNames[103][1]},  // B05 Copied Crack
+        {186, 5, 0.95669f, SoundNames[102][5]},  // B06 Copied Boom
+        {191, 6, 1.12131f, SoundNames[107][6]},  // B07 Recess Tom
+        {190, 7, 1.20528f, SoundNames[106][7]},  // B08 Cipher Cross Stick
+        {186, 8, 1.01912f, SoundNames[102][8]},  // B09 Recess ROM Kick
+        {195, 10, 0.83706f, SoundNames[111][10]},  // B10 Packet Clave
+        {186, 12, 1.25425f, SoundNames[102][12]},  // B11 Sticky Crash
+        {187, 12, 1.36091f, SoundNames[103][12]},  // B12 Recess Ride Bell
+        {191, 12, 0.93367f, SoundNames[107][12]},  // B13 Afterbell China
+        {191, 14, 0.93621f, SoundNames[107][14]},  // B14 ROM Barrel
+        {187, 13, 0.93731f, SoundNames[103][13]},  // B15 ROM Floor
+        {191, 15, 0.83094f, SoundNames[107][15]},  // B16 Afterbell Tick
     },
     {  // 105 Four Square 160
-        {186, 1, 1.28438f, SoundNames[102][1]},  // B01 Crayon Snare
-        {186, 7, 1.262f, SoundNames[102][7]},  // B02 First Stick
-        {191, 2, 1.14179f, SoundNames[107][2]},  // B03 Relay Locker CH
-        {191, 3, 1.14179f, SoundNames[107][3]},  // B04 Relay Locker OH
-        {190, 4, 1.61449f, SoundNames[106][4]},  // B05 Lunchbox Handclap
-        {188, 5, 1.22177f, SoundNames[104][5]},  // B06 Club Drum
-        {188, 6, 0.68223f, SoundNames[104][6]},  // B07 Chalk Boom
-        {187, 1, 1.29193f, SoundNames[103][1]},  // B08 Copied Crack
-        {191, 0, 0.56445f, SoundNames[107][0]},  // B09 Sandbox Kick
-        {190, 13, 1.39374f, SoundNames[106][13]},  // B10 Lunchbox Floor Tom
-        {190, 10, 1.3662f, SoundNames[106][10]},  // B11 Lunchbox Block
-        {186, 11, 0.93461f, SoundNames[102][11]},  // B12 Recess Shake
-        {187, 11, 0.87467f, SoundNames[103][11]},  // B13 Double Dutch Tube
-        {191, 13, 0.98507f, SoundNames[107][13]},  // B14 Relay Floor FM
-        {187, 14, 1.18769f, SoundNames[103][14]},  // B15 Hopscotch Floor
-        {186, 14, 0.54103f, SoundNames[102][14]},  // B16 Square Floor
+        {186, 1, 1.00155f, SoundNames[102][1]},  // B01 Crayon Snare
+        {186, 7, 1.35251f, SoundNames[102][7]},  // B02 First Stick
+        {191, 2, 1.133f, SoundNames[107][2]},  // B03 Relay Locker CH
+        {191, 3, 1.133f, SoundNames[107][3]},  // B04 Relay Locker OH
+        {190, 4, 1.30145f, SoundNames[106][4]},  // B05 Lunchbox Handclap
+        {188, 5, 1.25746f, SoundNames[104][5]},  // B06 Club Drum
+        {190, 6, 0.88955f, SoundNames[106][6]},  // B07 Eraser Drum
+        {187, 1, 1.22716f, SoundNames[103][1]},  // B08 Copied Crack
+        {191, 0, 0.68615f, SoundNames[107][0]},  // B09 Sandbox Kick
+        {186, 5, 1.203f, SoundNames[102][5]},  // B10 Copied Boom
+        {188, 9, 0.92799f, SoundNames[104][9]},  // B11 Club Tick
+        {187, 11, 0.87879f, SoundNames[103][11]},  // B12 Double Dutch Tube
+        {190, 11, 0.85732f, SoundNames[106][11]},  // B13 Afterbell Tube
+        {190, 13, 1.27855f, SoundNames[106][13]},  // B14 Lunchbox Floor Tom
+        {187, 6, 0.72325f, SoundNames[103][6]},  // B15 Double Dutch Drum
+        {186, 6, 0.56456f, SoundNames[102][6]},  // B16 Twin Barrel
     },
     {  // 106 Lunchbox Cipher
-        {187, 0, 0.92514f, SoundNames[103][0]},  // B01 ROM Sandbox Kick
-        {188, 1, 1.0f, SoundNames[104][1]},  // B02 Recess Whip
-        {186, 2, 1.38868f, SoundNames[102][2]},  // B03 Chalk Sandbox CH
-        {186, 3, 1.38868f, SoundNames[102][3]},  // B04 Chalk Sandbox OH
-        {188, 4, 0.86169f, SoundNames[104][4]},  // B05 Jump Rope Slap
-        {191, 8, 0.85524f, SoundNames[107][8]},  // B06 First Whistle Kick
-        {189, 6, 1.09227f, SoundNames[105][6]},  // B07 Copied ROM Tom
-        {188, 7, 0.94453f, SoundNames[104][7]},  // B08 Square Rimclick
-        {191, 10, 0.80125f, SoundNames[107][10]},  // B09 Crayon Chime
+        {187, 0, 0.83841f, SoundNames[103][0]},  // B01 ROM Sandbox Kick
+        {188, 1, 0.73282f, SoundNames[104][1]},  // B02 Recess Whip
+        {186, 2, 0.91247f, SoundNames[102][2]},  // B03 Chalk Sandbox CH
+        {186, 3, 0.91247f, SoundNames[102][3]},  // B04 Chalk Sandbox OH
+        {188, 4, 0.76546f, SoundNames[104][4]},  // B05 Jump Rope Slap
+        {191, 8, 0.8531f, SoundNames[107][8]},  // B06 First Whistle Kick
+        {189, 6, 1.12416f, SoundNames[105][6]},  // B07 Copied ROM Tom
+        {188, 7, 0.82968f, SoundNames[104][7]},  // B08 Square Rimclick
+        {186, 15, 0.75752f, SoundNames[102][15]},  // B09 Playground Clank
         {187, 9, 0.6931f, SoundNames[103][9]},  // B10 Tetherball Boing
-        {189, 10, 0.73196f, SoundNames[105][10]},  // B11 Sandbox Block
-        {188, 11, 1.04052f, SoundNames[104][11]},  // B12 Locker Seeds
-        {191, 12, 1.05472f, SoundNames[107][12]},  // B13 Afterbell China
-        {191, 13, 0.70678f, SoundNames[107][13]},  // B14 Relay Floor FM
-        {189, 13, 0.74429f, SoundNames[105][13]},  // B15 Afterbell Tom
-        {186, 15, 0.75752f, SoundNames[102][15]},  // B16 Playground Clank
+        {191, 10, 1.75113f, SoundNames[107][10]},  // B11 Crayon Chime
+        {189, 11, 1.16642f, SoundNames[105][11]},  // B12 Four Square Maraca
+        {189, 12, 0.70676f, SoundNames[105][12]},  // B13 Cloned Swell
+        {188, 13, 1.13562f, SoundNames[104][13]},  // B14 Sandbox Tom
+        {186, 14, 0.9117f, SoundNames[102][14]},  // B15 Square Floor
+        {191, 15, 1.02662f, SoundNames[107][15]},  // B16 Afterbell Tick
     },
     {  // 107 Afterbell Relay
-        {190, 14, 1.07763f, SoundNames[106][14]},  // B01 First Boom
-        {190, 7, 1.12569f, SoundNames[106][7]},  // B02 Cipher Cross Stick
-        {187, 2, 1.1155f, SoundNames[103][2]},  // B03 Crayon Desk CH
-        {187, 3, 1.1155f, SoundNames[103][3]},  // B04 Crayon Desk OH
-        {186, 7, 1.12569f, SoundNames[102][7]},  // B05 First Stick
-        {186, 13, 0.59965f, SoundNames[102][13]},  // B06 Recess Floor
-        {188, 14, 0.72182f, SoundNames[104][14]},  // B07 Swing Floor
-        {188, 7, 1.06324f, SoundNames[104][7]},  // B08 Square Rimclick
-        {189, 8, 1.13915f, SoundNames[105][8]},  // B09 First Crayon Kick
-        {187, 10, 1.52562f, SoundNames[103][10]},  // B10 Whistle Boing
-        {188, 9, 0.86476f, SoundNames[104][9]},  // B11 Club Tick
-        {186, 11, 0.83426f, SoundNames[102][11]},  // B12 Recess Shake
-        {189, 12, 1.05042f, SoundNames[105][12]},  // B13 Cloned Swell
-        {187, 15, 0.97873f, SoundNames[103][15]},  // B14 Playground Block
-        {190, 5, 1.05337f, SoundNames[106][5]},  // B15 Locker Sandbox Tom
-        {190, 9, 1.55403f, SoundNames[106][9]},  // B16 Twin Block
+        {190, 14, 0.90671f, SoundNames[106][14]},  // B01 First Boom
+        {190, 7, 0.89677f, SoundNames[106][7]},  // B02 Cipher Cross Stick
+        {187, 2, 1.20096f, SoundNames[103][2]},  // B03 Crayon Desk CH
+        {187, 3, 1.20096f, SoundNames[103][3]},  // B04 Crayon Desk OH
+        {186, 7, 0.9656f, SoundNames[102][7]},  // B05 First Stick
+        {189, 13, 0.67195f, SoundNames[105][13]},  // B06 Afterbell Tom
+        {188, 13, 0.86115f, SoundNames[104][13]},  // B07 Sandbox Tom
+        {189, 7, 0.71393f, SoundNames[105][7]},  // B08 Sticky Rimclick
+        {187, 8, 0.8871f, SoundNames[103][8]},  // B09 Afterbell Kick
+        {189, 15, 1.00787f, SoundNames[105][15]},  // B10 Square Chime
+        {188, 9, 0.6854f, SoundNames[104][9]},  // B11 Club Tick
+        {186, 11, 0.6913f, SoundNames[102][11]},  // B12 Recess Shake
+        {189, 12, 1.08471f, SoundNames[105][12]},  // B13 Cloned Swell
+        {187, 9, 1.85036f, SoundNames[103][9]},  // B14 Tetherball Boing
+        {186, 6, 0.86418f, SoundNames[102][6]},  // B15 Twin Barrel
+        {186, 15, 0.73788f, SoundNames[102][15]},  // B16 Playground Clank
     },
     {  // 108 Pixel Pollen
-        {197, 9, 1.5407f, SoundNames[113][9]},  // B01 Gossamer Clank
-        {195, 1, 1.0f, SoundNames[111][1]},  // B02 Bitstream Crack
-        {194, 2, 0.99286f, SoundNames[110][2]},  // B03 Cache Dew CH
-        {194, 3, 0.99286f, SoundNames[110][3]},  // B04 Cache Dew OH
-        {193, 4, 0.93984f, SoundNames[109][4]},  // B05 Dewpoint Slap
-        {197, 13, 0.50508f, SoundNames[113][13]},  // B06 Buffer Drum
-        {196, 6, 0.65529f, SoundNames[112][6]},  // B07 Gossamer Floor
-        {196, 7, 0.83132f, SoundNames[112][7]},  // B08 Transit Rimclick
-        {194, 1, 0.94471f, SoundNames[110][1]},  // B09 Dragonfly Backbeat
-        {193, 7, 0.73069f, SoundNames[109][7]},  // B10 Wisp Click
-        {193, 10, 0.91704f, SoundNames[109][10]},  // B11 Moth Swell
-        {197, 11, 0.97208f, SoundNames[113][11]},  // B12 Dewpoint Shaker
-        {195, 12, 0.94445f, SoundNames[111][12]},  // B13 Glimmer Ride
-        {193, 8, 1.0636f, SoundNames[109][8]},  // B14 Thistle Kick
-        {197, 14, 0.55857f, SoundNames[113][14]},  // B15 Glow Tom
-        {194, 15, 1.61371f, SoundNames[110][15]},  // B16 Moth Bell
+        {196, 9, 0.53024f, SoundNames[112][9]},  // B01 Pixelated Chirp
+        {195, 1, 0.87795f, SoundNames[111][1]},  // B02 Bitstream Crack
+        {194, 2, 0.97542f, SoundNames[110][2]},  // B03 Cache Dew CH
+        {194, 3, 0.97542f, SoundNames[110][3]},  // B04 Cache Dew OH
+        {193, 4, 1.09732f, SoundNames[109][4]},  // B05 Dewpoint Slap
+        {197, 13, 0.57492f, SoundNames[113][13]},  // B06 Buffer Drum
+        {196, 6, 0.55151f, SoundNames[112][6]},  // B07 Gossamer Floor
+        {196, 7, 0.66785f, SoundNames[112][7]},  // B08 Transit Rimclick
+        {193, 1, 0.78922f, SoundNames[109][1]},  // B09 Tiny Shot
+        {194, 7, 0.65331f, SoundNames[110][7]},  // B10 Gossamer Edge
+        {193, 10, 0.90138f, SoundNames[109][10]},  // B11 Moth Swell
+        {195, 11, 0.8127f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {195, 12, 0.8826f, SoundNames[111][12]},  // B13 Glimmer Ride
+        {197, 8, 1.47607f, SoundNames[113][8]},  // B14 Gleaming Wing Kick
+        {197, 14, 0.62671f, SoundNames[113][14]},  // B15 Glow Tom
+        {195, 15, 0.57447f, SoundNames[111][15]},  // B16 Glowing Tap
     },
     {  // 109 Dewpoint Breaks
-        {196, 0, 1.40231f, SoundNames[112][0]},  // B01 Wisp Kick
-        {196, 1, 1.11392f, SoundNames[112][1]},  // B02 Pixel Crack
-        {195, 2, 1.44415f, SoundNames[111][2]},  // B03 Cache Buffer CH
-        {195, 3, 1.44415f, SoundNames[111][3]},  // B04 Cache Buffer OH
-        {192, 4, 1.06401f, SoundNames[108][4]},  // B05 Pixel Flam Clap
+        {196, 0, 1.20115f, SoundNames[112][0]},  // B01 Wisp Kick
+        {196, 1, 1.08861f, SoundNames[112][1]},  // B02 Pixel Crack
+        {195, 2, 1.10115f, SoundNames[111][2]},  // B03 Cache Buffer CH
+        {195, 3, 1.10115f, SoundNames[111][3]},  // B04 Cache Buffer OH
+        {192, 4, 0.91131f, SoundNames[108][4]},  // B05 Pixel Flam Clap
         {197, 14, 0.91732f, SoundNames[113][14]},  // B06 Glow Tom
-        {197, 10, 1.20337f, SoundNames[113][10]},  // B07 Petal Twinkle
-        {192, 15, 1.9306f, SoundNames[108][15]},  // B08 Buffer Tick
-        {194, 0, 1.33141f, SoundNames[110][0]},  // B09 Dewpoint Kick
-        {192, 9, 1.65978f, SoundNames[108][9]},  // B10 Pixel Cowbell
-        {194, 10, 1.55888f, SoundNames[110][10]},  // B11 Glimmer Swell
-        {195, 11, 1.15116f, SoundNames[111][11]},  // B12 Dewpoint Tube
-        {194, 12, 1.35679f, SoundNames[110][12]},  // B13 Sprite China
-        {195, 14, 1.27139f, SoundNames[111][14]},  // B14 Sprite Tom
-        {194, 14, 1.24808f, SoundNames[110][14]},  // B15 Dragonfly Drum
-        {195, 15, 1.16643f, SoundNames[111][15]},  // B16 Glowing Tap
+        {192, 15, 1.67199f, SoundNames[108][15]},  // B07 Buffer Tick
+        {197, 10, 0.77732f, SoundNames[113][10]},  // B08 Petal Twinkle
+        {194, 8, 0.97921f, SoundNames[110][8]},  // B09 Buffer Wing Kick
+        {194, 15, 1.81016f, SoundNames[110][15]},  // B10 Moth Bell
+        {196, 10, 1.18126f, SoundNames[112][10]},  // B11 Glowing Splash
+        {195, 11, 0.82467f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {194, 12, 0.94556f, SoundNames[110][12]},  // B13 Sprite China
+        {194, 6, 1.01597f, SoundNames[110][6]},  // B14 Cache Rack Tom
+        {196, 14, 1.84005f, SoundNames[112][14]},  // B15 Packet Floor Tom
+        {195, 15, 0.96051f, SoundNames[111][15]},  // B16 Glowing Tap
     },
     {  // 110 Dragonfly Cache
-        {195, 6, 1.52216f, SoundNames[111][6]},  // B01 Packet Moth Barrel
-        {193, 1, 0.95027f, SoundNames[109][1]},  // B02 Tiny Shot
-        {196, 2, 0.84563f, SoundNames[112][2]},  // B03 Transit Cache CH
-        {196, 3, 0.84563f, SoundNames[112][3]},  // B04 Transit Cache OH
-        {195, 4, 1.27297f, SoundNames[111][4]},  // B05 Pixel Clap
-        {197, 6, 0.85965f, SoundNames[113][6]},  // B06 Fluttering Drum
-        {196, 6, 1.56964f, SoundNames[112][6]},  // B07 Gossamer Floor
-        {197, 7, 0.98069f, SoundNames[113][7]},  // B08 Pixel Click
-        {192, 4, 1.10518f, SoundNames[108][4]},  // B09 Pixel Flam Clap
-        {197, 9, 0.71907f, SoundNames[113][9]},  // B10 Gossamer Clank
-        {193, 10, 0.64149f, SoundNames[109][10]},  // B11 Moth Swell
-        {195, 10, 0.96735f, SoundNames[111][10]},  // B12 Packet Clave
-        {192, 12, 1.14435f, SoundNames[108][12]},  // B13 Pollen Ride Bell
-        {196, 8, 0.56122f, SoundNames[112][8]},  // B14 Flutter Kick
-        {197, 15, 1.71352f, SoundNames[113][15]},  // B15 Buffer Block
-        {192, 10, 0.69952f, SoundNames[108][10]},  // B16 Shimmer Splash
+        {193, 6, 1.03085f, SoundNames[109][6]},  // B01 Shimmer Drum
+        {193, 1, 0.95116f, SoundNames[109][1]},  // B02 Tiny Shot
+        {196, 2, 1.01533f, SoundNames[112][2]},  // B03 Transit Cache CH
+        {196, 3, 1.01533f, SoundNames[112][3]},  // B04 Transit Cache OH
+        {197, 4, 0.86392f, SoundNames[113][4]},  // B05 Tiny Slap
+        {197, 14, 1.40743f, SoundNames[113][14]},  // B06 Glow Tom
+        {195, 6, 1.01809f, SoundNames[111][6]},  // B07 Packet Moth Barrel
+        {195, 7, 1.09027f, SoundNames[111][7]},  // B08 Packet Click
+        {192, 4, 0.90884f, SoundNames[108][4]},  // B09 Pixel Flam Clap
+        {195, 9, 1.17275f, SoundNames[111][9]},  // B10 Wisp Tick
+        {192, 10, 0.89831f, SoundNames[108][10]},  // B11 Shimmer Splash
+        {193, 15, 0.52333f, SoundNames[109][15]},  // B12 Fluttering Ping
+        {192, 12, 1.14825f, SoundNames[108][12]},  // B13 Pollen Ride Bell
+        {197, 8, 0.99188f, SoundNames[113][8]},  // B14 Gleaming Wing Kick
+        {197, 9, 1.17268f, SoundNames[113][9]},  // B15 Gossamer Clank
+        {196, 10, 0.95649f, SoundNames[112][10]},  // B16 Glowing Splash
     },
     {  // 111 Packet Sprite
-        {193, 0, 0.68239f, SoundNames[109][0]},  // B01 Dewpoint Glow Kick
-        {192, 1, 1.0f, SoundNames[108][1]},  // B02 Tiny Snare
-        {197, 2, 0.69109f, SoundNames[113][2]},  // B03 Dewy Thistle CH
-        {197, 3, 0.69109f, SoundNames[113][3]},  // B04 Dewy Thistle OH
-        {193, 1, 0.89773f, SoundNames[109][1]},  // B05 Tiny Shot
-        {196, 13, 0.7794f, SoundNames[112][13]},  // B06 Gossamer Drum
-        {196, 6, 1.03119f, SoundNames[112][6]},  // B07 Gossamer Floor
-        {192, 7, 1.28978f, SoundNames[108][7]},  // B08 Bitstream Rim
-        {194, 8, 1.34592f, SoundNames[110][8]},  // B09 Buffer Wing Kick
-        {194, 9, 0.95672f, SoundNames[110][9]},  // B10 Thistle Chime
-        {192, 11, 0.94076f, SoundNames[108][11]},  // B11 Flutter Rattle
-        {197, 11, 0.9145f, SoundNames[113][11]},  // B12 Dewpoint Shaker
-        {192, 15, 1.65513f, SoundNames[108][15]},  // B13 Buffer Tick
-        {194, 13, 1.06981f, SoundNames[110][13]},  // B14 Petal Tom
-        {196, 14, 1.87508f, SoundNames[112][14]},  // B15 Packet Floor Tom
-        {197, 5, 0.98236f, SoundNames[113][5]},  // B16 Wisp Drum
+        {193, 0, 0.75604f, SoundNames[109][0]},  // B01 Dewpoint Glow Kick
+        {192, 1, 1.13902f, SoundNames[108][1]},  // B02 Tiny Snare
+        {197, 2, 0.84572f, SoundNames[113][2]},  // B03 Dewy Thistle CH
+        {197, 3, 0.84572f, SoundNames[113][3]},  // B04 Dewy Thistle OH
+        {193, 1, 0.89894f, SoundNames[109][1]},  // B05 Tiny Shot
+        {196, 13, 0.87464f, SoundNames[112][13]},  // B06 Gossamer Drum
+        {196, 5, 1.42327f, SoundNames[112][5]},  // B07 Firefly Drum
+        {192, 7, 1.40392f, SoundNames[108][7]},  // B08 Bitstream Rim
+        {194, 8, 1.17128f, SoundNames[110][8]},  // B09 Buffer Wing Kick
+        {194, 9, 0.8527f, SoundNames[110][9]},  // B10 Thistle Chime
+        {192, 11, 1.23047f, SoundNames[108][11]},  // B11 Flutter Rattle
+        {197, 11, 1.42791f, SoundNames[113][11]},  // B12 Dewpoint Shaker
+        {192, 9, 0.56207f, SoundNames[108][9]},  // B13 Pixel Cowbell
+        {194, 13, 0.95372f, SoundNames[110][13]},  // B14 Petal Tom
+        {196, 14, 1.98641f, SoundNames[112][14]},  // B15 Packet Floor Tom
+        {196, 6, 1.88585f, SoundNames[112][6]},  // B16 Gossamer Floor
     },
     {  // 112 Gossamer Transit
-        {194, 8, 1.6827f, SoundNames[110][8]},  // B01 Buffer Wing Kick
-        {194, 1, 0.94471f, SoundNames[110][1]},  // B02 Dragonfly Backbeat
-        {192, 2, 1.19105f, SoundNames[108][2]},  // B03 Pixelated Byte CH
-        {192, 3, 1.19105f, SoundNames[108][3]},  // B04 Pixelated Byte OH
-        {197, 4, 0.61289f, SoundNames[113][4]},  // B05 Tiny Slap
-        {193, 5, 0.54551f, SoundNames[109][5]},  // B06 Dewpoint Drum
-        {195, 6, 0.96975f, SoundNames[111][6]},  // B07 Packet Moth Barrel
-        {197, 7, 1.07363f, SoundNames[113][7]},  // B08 Pixel Click
-        {194, 0, 1.16276f, SoundNames[110][0]},  // B09 Dewpoint Kick
-        {192, 9, 1.58785f, SoundNames[108][9]},  // B10 Pixel Cowbell
-        {193, 10, 0.58518f, SoundNames[109][10]},  // B11 Moth Swell
-        {195, 11, 1.13607f, SoundNames[111][11]},  // B12 Dewpoint Tube
-        {192, 10, 0.58284f, SoundNames[108][10]},  // B13 Shimmer Splash
-        {194, 13, 0.88798f, SoundNames[110][13]},  // B14 Petal Tom
-        {197, 10, 0.70419f, SoundNames[113][10]},  // B15 Petal Twinkle
-        {197, 15, 1.36787f, SoundNames[113][15]},  // B16 Buffer Block
+        {194, 8, 1.16484f, SoundNames[110][8]},  // B01 Buffer Wing Kick
+        {194, 1, 0.96578f, SoundNames[110][1]},  // B02 Dragonfly Backbeat
+        {192, 2, 1.00973f, SoundNames[108][2]},  // B03 Pixelated Byte CH
+        {192, 3, 1.00973f, SoundNames[108][3]},  // B04 Pixelated Byte OH
+        {197, 4, 0.83925f, SoundNames[113][4]},  // B05 Tiny Slap
+        {193, 5, 0.74856f, SoundNames[109][5]},  // B06 Dewpoint Drum
+        {195, 6, 0.53027f, SoundNames[111][6]},  // B07 Packet Moth Barrel
+        {197, 7, 1.39152f, SoundNames[113][7]},  // B08 Pixel Click
+        {194, 0, 1.21552f, SoundNames[110][0]},  // B09 Dewpoint Kick
+        {192, 9, 1.88593f, SoundNames[108][9]},  // B10 Pixel Cowbell
+        {193, 10, 0.84656f, SoundNames[109][10]},  // B11 Moth Swell
+        {195, 11, 1.07491f, SoundNames[111][11]},  // B12 Dewpoint Tube
+        {192, 10, 0.93943f, SoundNames[108][10]},  // B13 Shimmer Splash
+        {194, 13, 0.70551f, SoundNames[110][13]},  // B14 Petal Tom
+        {197, 10, 0.65805f, SoundNames[113][10]},  // B15 Petal Twinkle
+        {194, 15, 0.6719f, SoundNames[110][15]},  // B16 Moth Bell
     },
     {  // 113 Firefly Buffer
-        {194, 0, 1.27437f, SoundNames[110][0]},  // B01 Dewpoint Kick
-        {196, 1, 1.03248f, SoundNames[112][1]},  // B02 Pixel Crack
-        {193, 2, 1.00197f, SoundNames[109][2]},  // B03 Gleaming Pollen CH
-        {193, 3, 1.00197f, SoundNames[109][3]},  // B04 Gleaming Pollen OH
-        {195, 1, 1.03248f, SoundNames[111][1]},  // B05 Bitstream Crack
-        {195, 0, 1.21281f, SoundNames[111][0]},  // B06 Sprite Wing Kick
+        {194, 0, 1.40427f, SoundNames[110][0]},  // B01 Dewpoint Kick
+        {196, 1, 1.04059f, SoundNames[112][1]},  // B02 Pixel Crack
+        {193, 2, 1.0738f, SoundNames[109][2]},  // B03 Gleaming Pollen CH
+        {193, 3, 1.0738f, SoundNames[109][3]},  // B04 Gleaming Pollen OH
+        {195, 1, 1.06335f, SoundNames[111][1]},  // B05 Bitstream Crack
+        {195, 0, 1.49109f, SoundNames[111][0]},  // B06 Sprite Wing Kick
         {193, 6, 1.04053f, SoundNames[109][6]},  // B07 Shimmer Drum
-        {194, 1, 0.9754f, SoundNames[110][1]},  // B08 Dragonfly Backbeat
-        {196, 0, 1.06606f, SoundNames[112][0]},  // B09 Wisp Kick
-        {192, 9, 0.64905f, SoundNames[108][9]},  // B10 Pixel Cowbell
-        {195, 10, 1.25313f, SoundNames[111][10]},  // B11 Packet Clave
-        {196, 11, 0.96252f, SoundNames[112][11]},  // B12 Transit Rattle
-        {194, 10, 0.58437f, SoundNames[110][10]},  // B13 Glimmer Swell
-        {192, 14, 1.4107f, SoundNames[108][14]},  // B14 Pollen Floor Tom
-        {195, 14, 1.25769f, SoundNames[111][14]},  // B15 Sprite Tom
-        {196, 15, 0.73107f, SoundNames[112][15]},  // B16 Bitstream Ring
+        {194, 1, 1.00497f, SoundNames[110][1]},  // B08 Dragonfly Backbeat
+        {196, 0, 0.86551f, SoundNames[112][0]},  // B09 Wisp Kick
+        {192, 9, 0.5621f, SoundNames[108][9]},  // B10 Pixel Cowbell
+        {195, 10, 1.52108f, SoundNames[111][10]},  // B11 Packet Clave
+        {196, 11, 0.65151f, SoundNames[112][11]},  // B12 Transit Rattle
+        {194, 12, 1.03751f, SoundNames[110][12]},  // B13 Sprite China
+        {192, 14, 1.25732f, SoundNames[108][14]},  // B14 Pollen Floor Tom
+        {193, 14, 0.93414f, SoundNames[109][14]},  // B15 Digital Rack Tom
+        {196, 15, 0.53274f, SoundNames[112][15]},  // B16 Bitstream Ring
     },
     {  // 114 Rain Sutra
-        {199, 8, 1.288f, SoundNames[115][8]},  // B01 Neon Bowl Kick
-        {202, 1, 0.77896f, SoundNames[118][1]},  // B02 Lotus Rimshot
-        {200, 2, 1.05015f, SoundNames[116][2]},  // B03 Bronze Lantern CH
-        {200, 3, 1.05015f, SoundNames[116][3]},  // B04 Bronze Lantern OH
-        {201, 7, 0.91987f, SoundNames[117][7]},  // B05 Deck Click
-        {199, 5, 0.53621f, SoundNames[115][5]},  // B06 Bronze Deck Boom
-        {201, 15, 0.925f, SoundNames[117][15]},  // B07 Midnight Bowl
-        {203, 1, 0.81387f, SoundNames[119][1]},  // B08 Ferry Live Rimshot
-        {200, 13, 0.96802f, SoundNames[116][13]},  // B09 Midnight Boom
-        {199, 11, 0.7674f, SoundNames[115][11]},  // B10 Receiver Rattle
-        {202, 9, 0.51012f, SoundNames[118][9]},  // B11 Alms Hit
-        {201, 11, 1.06562f, SoundNames[117][11]},  // B12 Alms Seeds
-        {203, 12, 1.01482f, SoundNames[119][12]},  // B13 Humble Gong Crash
-        {199, 0, 0.98455f, SoundNames[115][0]},  // B14 Monk Lantern Kick
-        {203, 0, 1.232f, SoundNames[119][0]},  // B15 Ferry Deck Kick
-        {200, 9, 0.55973f, SoundNames[116][9]},  // B16 Incense Tick
+        {199, 8, 1.56704f, SoundNames[115][8]},  // B01 Neon Bowl Kick
+        {202, 1, 1.0345f, SoundNames[118][1]},  // B02 Lotus Rimshot
+        {200, 2, 1.22478f, SoundNames[116][2]},  // B03 Bronze Lantern CH
+        {200, 3, 1.22478f, SoundNames[116][3]},  // B04 Bronze Lantern OH
+        {201, 7, 0.53012f, SoundNames[117][7]},  // B05 Deck Click
+        {202, 5, 0.81336f, SoundNames[118][5]},  // B06 Concrete High Tom
+        {199, 15, 0.57989f, SoundNames[115][15]},  // B07 Sutra Clank
+        {203, 1, 1.0962f, SoundNames[119][1]},  // B08 Ferry Live Rimshot
+        {202, 13, 0.66586f, SoundNames[118][13]},  // B09 Neon Tram Drum
+        {199, 11, 0.77805f, SoundNames[115][11]},  // B10 Receiver Rattle
+        {200, 15, 0.96042f, SoundNames[116][15]},  // B11 Incense Tap
+        {203, 11, 1.32661f, SoundNames[119][11]},  // B12 Incense Shake
+        {203, 12, 0.9879f, SoundNames[119][12]},  // B13 Humble Gong Crash
+        {201, 0, 0.92977f, SoundNames[117][0]},  // B14 Alley Ferry Kick
+        {203, 0, 0.87104f, SoundNames[119][0]},  // B15 Ferry Deck Kick
+        {201, 15, 0.7563f, SoundNames[117][15]},  // B16 Midnight Bowl
     },
     {  // 115 Bronze Receiver
-        {203, 5, 0.72194f, SoundNames[119][5]},  // B01 Mallet Barrel
-        {200, 1, 1.0f, SoundNames[116][1]},  // B02 Teak Crack
-        {201, 2, 1.15101f, SoundNames[117][2]},  // B03 Alms Temple CH
-        {201, 3, 1.15101f, SoundNames[117][3]},  // B04 Alms Temple OH
-        {198, 4, 0.9067f, SoundNames[114][4]},  // B05 Neon Slap
-        {198, 5, 1.86493f, SoundNames[114][5]},  // B06 Sutra Tom
-        {202, 6, 0.98717f, SoundNames[118][6]},  // B07 Concrete Tom
-        {200, 7, 1.04462f, SoundNames[116][7]},  // B08 Rain Stick
-        {198, 15, 1.62804f, SoundNames[114][15]},  // B09 Shrine Hit
-        {200, 9, 1.22168f, SoundNames[116][9]},  // B10 Incense Tick
-        {201, 9, 0.58636f, SoundNames[117][9]},  // B11 Neon Bronze Chime
-        {203, 11, 1.76824f, SoundNames[119][11]},  // B12 Incense Shake
-        {203, 12, 1.24142f, SoundNames[119][12]},  // B13 Humble Gong Crash
-        {202, 13, 0.68356f, SoundNames[118][13]},  // B14 Neon Tram Drum
-        {198, 14, 1.07416f, SoundNames[114][14]},  // B15 Rooftop High Tom
-        {203, 7, 0.84555f, SoundNames[119][7]},  // B16 Koan Stick
+        {202, 5, 1.00846f, SoundNames[118][5]},  // B01 Concrete High Tom
+        {200, 1, 1.08433f, SoundNames[116][1]},  // B02 Teak Crack
+        {201, 2, 1.26464f, SoundNames[117][2]},  // B03 Alms Temple CH
+        {201, 3, 1.26464f, SoundNames[117][3]},  // B04 Alms Temple OH
+        {198, 4, 0.69786f, SoundNames[114][4]},  // B05 Neon Slap
+        {198, 5, 1.23986f, SoundNames[114][5]},  // B06 Sutra Tom
+        {200, 14, 0.97673f, SoundNames[116][14]},  // B07 Incense Barrel
+        {203, 7, 1.06951f, SoundNames[119][7]},  // B08 Koan Stick
+        {203, 15, 1.44658f, SoundNames[119][15]},  // B09 Concrete Woodfish
+        {203, 9, 1.73117f, SoundNames[119][9]},  // B10 Pagoda Block
+        {201, 15, 0.73943f, SoundNames[117][15]},  // B11 Midnight Bowl
+        {198, 11, 1.28527f, SoundNames[114][11]},  // B12 Pagoda Rattle
+        {200, 12, 1.83017f, SoundNames[116][12]},  // B13 Koan Swell
+        {202, 13, 0.86038f, SoundNames[118][13]},  // B14 Neon Tram Drum
+        {198, 14, 1.47404f, SoundNames[114][14]},  // B15 Rooftop High Tom
+        {202, 7, 1.15403f, SoundNames[118][7]},  // B16 Sutra Click
     },
     {  // 116 Incense Circuit
-        {203, 0, 0.89853f, SoundNames[119][0]},  // B01 Ferry Deck Kick
-        {199, 1, 1.0f, SoundNames[115][1]},  // B02 Bronze Snare
-        {202, 2, 0.74776f, SoundNames[118][2]},  // B03 Wet Rain CH
-        {202, 3, 0.74776f, SoundNames[118][3]},  // B04 Wet Rain OH
-        {199, 4, 1.16198f, SoundNames[115][4]},  // B05 Bronze Slap
-        {198, 6, 1.44623f, SoundNames[114][6]},  // B06 Rain Low Tom
-        {198, 5, 0.88981f, SoundNames[114][5]},  // B07 Sutra Tom
-        {203, 7, 0.80944f, SoundNames[119][7]},  // B08 Koan Stick
-        {201, 13, 1.30133f, SoundNames[117][13]},  // B09 Alms Boom
-        {198, 9, 1.25275f, SoundNames[114][9]},  // B10 Sutra Chime
-        {202, 5, 1.01064f, SoundNames[118][5]},  // B11 Concrete High Tom
-        {199, 11, 0.75456f, SoundNames[115][11]},  // B12 Receiver Rattle
-        {203, 12, 0.94744f, SoundNames[119][12]},  // B13 Humble Gong Crash
-        {201, 14, 0.80819f, SoundNames[117][14]},  // B14 Lantern Drum
-        {203, 14, 0.70788f, SoundNames[119][14]},  // B15 Rooftop Tom
-        {199, 15, 0.6214f, SoundNames[115][15]},  // B16 Sutra Clank
+        {203, 0, 0.93097f, SoundNames[119][0]},  // B01 Ferry Deck Kick
+        {199, 1, 0.92223f, SoundNames[115][1]},  // B02 Bronze Snare
+        {202, 2, 0.76669f, SoundNames[118][2]},  // B03 Wet Rain CH
+        {202, 3, 0.76669f, SoundNames[118][3]},  // B04 Wet Rain OH
+        {199, 4, 0.95379f, SoundNames[115][4]},  // B05 Bronze Slap
+        {198, 13, 1.11872f, SoundNames[114][13]},  // B06 Humble Drum
+        {198, 6, 0.94463f, SoundNames[114][6]},  // B07 Rain Low Tom
+        {203, 7, 0.9037f, SoundNames[119][7]},  // B08 Koan Stick
+        {201, 13, 0.97604f, SoundNames[117][13]},  // B09 Alms Boom
+        {201, 15, 1.39066f, SoundNames[117][15]},  // B10 Midnight Bowl
+        {202, 10, 1.03362f, SoundNames[118][10]},  // B11 Alley Bell
+        {203, 15, 0.87342f, SoundNames[119][15]},  // B12 Concrete Woodfish
+        {201, 11, 0.89056f, SoundNames[117][11]},  // B13 Alms Seeds
+        {202, 5, 1.01753f, SoundNames[118][5]},  // B14 Concrete High Tom
+        {201, 14, 0.89842f, SoundNames[117][14]},  // B15 Lantern Drum
+        {199, 15, 0.60379f, SoundNames[115][15]},  // B16 Sutra Clank
     },
     {  // 117 Alms at Midnight
-        {200, 0, 0.9217f, SoundNames[116][0]},  // B01 Wet Lotus Kick
-        {198, 1, 0.93026f, SoundNames[114][1]},  // B02 Rain Deck Crack
-        {203, 2, 0.90964f, SoundNames[119][2]},  // B03 Ferry Deck CH
-        {203, 3, 0.90964f, SoundNames[119][3]},  // B04 Ferry Deck OH
-        {200, 4, 0.78204f, SoundNames[116][4]},  // B05 Shrine Claps
-        {199, 13, 0.6737f, SoundNames[115][13]},  // B06 Ferry Tom
-        {198, 6, 1.69353f, SoundNames[114][6]},  // B07 Rain Low Tom
-        {202, 7, 0.8852f, SoundNames[118][7]},  // B08 Sutra Click
-        {200, 8, 1.6058f, SoundNames[116][8]},  // B09 Monk Kick
-        {199, 15, 1.19882f, SoundNames[115][15]},  // B10 Sutra Clank
-        {203, 10, 1.31975f, SoundNames[119][10]},  // B11 Bowl Ride
-        {198, 11, 0.93842f, SoundNames[114][11]},  // B12 Pagoda Rattle
-        {199, 12, 0.8701f, SoundNames[115][12]},  // B13 Receiver China
-        {202, 5, 0.69683f, SoundNames[118][5]},  // B14 Concrete High Tom
-        {199, 14, 1.71011f, SoundNames[115][14]},  // B15 Incense High Tom
-        {198, 15, 1.08108f, SoundNames[114][15]},  // B16 Shrine Hit
+        {200, 0, 1.00629f, SoundNames[116][0]},  // B01 Wet Lotus Kick
+        {198, 1, 0.88016f, SoundNames[114][1]},  // B02 Rain Deck Crack
+        {203, 2, 0.91051f, SoundNames[119][2]},  // B03 Ferry Deck CH
+        {203, 3, 0.91051f, SoundNames[119][3]},  // B04 Ferry Deck OH
+        {200, 4, 0.98659f, SoundNames[116][4]},  // B05 Shrine Claps
+        {198, 5, 1.32693f, SoundNames[114][5]},  // B06 Sutra Tom
+        {202, 6, 1.29365f, SoundNames[118][6]},  // B07 Concrete Tom
+        {202, 7, 1.367f, SoundNames[118][7]},  // B08 Sutra Click
+        {199, 8, 1.56904f, SoundNames[115][8]},  // B09 Neon Bowl Kick
+        {202, 9, 0.98587f, SoundNames[118][9]},  // B10 Alms Hit
+        {203, 10, 0.71016f, SoundNames[119][10]},  // B11 Bowl Ride
+        {198, 11, 1.32659f, SoundNames[114][11]},  // B12 Pagoda Rattle
+        {199, 12, 0.65608f, SoundNames[115][12]},  // B13 Receiver China
+        {198, 6, 1.44935f, SoundNames[114][6]},  // B14 Rain Low Tom
+        {203, 14, 0.78797f, SoundNames[119][14]},  // B15 Rooftop Tom
+        {200, 15, 1.26989f, SoundNames[116][15]},  // B16 Incense Tap
     },
     {  // 118 Concrete Lotus
-        {203, 0, 1.94131f, SoundNames[119][0]},  // B01 Ferry Deck Kick
-        {200, 1, 1.38f, SoundNames[116][1]},  // B02 Teak Crack
-        {198, 2, 1.27346f, SoundNames[114][2]},  // B03 Rain Lantern CH
-        {198, 3, 1.27346f, SoundNames[114][3]},  // B04 Rain Lantern OH
-        {203, 4, 1.29826f, SoundNames[119][4]},  // B05 Mantra Smack
-        {200, 13, 1.10277f, SoundNames[116][13]},  // B06 Midnight Boom
-        {199, 6, 1.013f, SoundNames[115][6]},  // B07 Lotus Drum
-        {199, 7, 1.00509f, SoundNames[115][7]},  // B08 Concrete Rim
-        {201, 1, 1.38f, SoundNames[117][1]},  // B09 Rooftop Backbeat
-        {200, 9, 1.5648f, SoundNames[116][9]},  // B10 Incense Tick
-        {203, 6, 0.64512f, SoundNames[119][6]},  // B11 Temple Low Tom
-        {198, 9, 1.96031f, SoundNames[114][9]},  // B12 Sutra Chime
-        {199, 12, 0.8405f, SoundNames[115][12]},  // B13 Receiver China
-        {201, 6, 1.52839f, SoundNames[117][6]},  // B14 Midnight Drum
-        {203, 5, 1.10708f, SoundNames[119][5]},  // B15 Mallet Barrel
-        {113, 15, 1.24289f, SoundNames[57][15]},  // B16 Workbench Plink
+        {203, 0, 1.16983f, SoundNames[119][0]},  // B01 Ferry Deck Kick
+        {200, 1, 1.11503f, SoundNames[116][1]},  // B02 Teak Crack
+        {198, 2, 1.06493f, SoundNames[114][2]},  // B03 Rain Lantern CH
+        {198, 3, 1.06493f, SoundNames[114][3]},  // B04 Rain Lantern OH
+        {203, 4, 1.06364f, SoundNames[119][4]},  // B05 Mantra Smack
+        {200, 5, 0.9893f, SoundNames[116][5]},  // B06 Temple Drum
+        {199, 6, 0.82819f, SoundNames[115][6]},  // B07 Lotus Drum
+        {199, 7, 0.86653f, SoundNames[115][7]},  // B08 Concrete Rim
+        {201, 1, 1.09827f, SoundNames[117][1]},  // B09 Rooftop Backbeat
+        {203, 9, 1.81286f, SoundNames[119][9]},  // B10 Pagoda Block
+        {199, 5, 0.99161f, SoundNames[115][5]},  // B11 Bronze Deck Boom
+        {198, 9, 1.69759f, SoundNames[114][9]},  // B12 Sutra Chime
+        {201, 12, 1.24897f, SoundNames[117][12]},  // B13 Mantra Splash
+        {198, 5, 1.66832f, SoundNames[114][5]},  // B14 Sutra Tom
+        {203, 5, 0.90516f, SoundNames[119][5]},  // B15 Mallet Barrel
+        {111, 15, 1.34087f, SoundNames[56][15]},  // B16 Measured Clank
     },
     {  // 119 Last Ferry Bell
-        {200, 8, 1.46403f, SoundNames[116][8]},  // B01 Monk Kick
-        {198, 1, 1.2287f, SoundNames[114][1]},  // B02 Rain Deck Crack
-        {199, 2, 0.9551f, SoundNames[115][2]},  // B03 Still Alley CH
-        {199, 3, 0.9551f, SoundNames[115][3]},  // B04 Still Alley OH
-        {202, 4, 0.77026f, SoundNames[118][4]},  // B05 Quiet Clap
-        {200, 9, 0.7693f, SoundNames[116][9]},  // B06 Incense Tick
-        {201, 6, 1.46574f, SoundNames[117][6]},  // B07 Midnight Drum
-        {202, 7, 1.17667f, SoundNames[118][7]},  // B08 Sutra Click
-        {201, 0, 0.84618f, SoundNames[117][0]},  // B09 Alley Ferry Kick
-        {199, 9, 0.62971f, SoundNames[115][9]},  // B10 Temple Woodfish
-        {198, 9, 0.96375f, SoundNames[114][9]},  // B11 Sutra Chime
-        {199, 12, 0.80553f, SoundNames[115][12]},  // B12 Receiver China
-        {200, 15, 1.21275f, SoundNames[116][15]},  // B13 Incense Tap
-        {202, 13, 1.00667f, SoundNames[118][13]},  // B14 Neon Tram Drum
-        {200, 14, 1.41267f, SoundNames[116][14]},  // B15 Incense Barrel
-        {198, 15, 1.2269f, SoundNames[114][15]},  // B16 Shrine Hit
+        {200, 8, 1.61666f, SoundNames[116][8]},  // B01 Monk Kick
+        {198, 1, 0.91225f, SoundNames[114][1]},  // B02 Rain Deck Crack
+        {199, 2, 0.86846f, SoundNames[115][2]},  // B03 Still Alley CH
+        {199, 3, 0.86846f, SoundNames[115][3]},  // B04 Still Alley OH
+        {202, 4, 0.94016f, SoundNames[118][4]},  // B05 Quiet Clap
+        {201, 15, 0.90159f, SoundNames[117][15]},  // B06 Midnight Bowl
+        {202, 6, 1.73922f, SoundNames[118][6]},  // B07 Concrete Tom
+        {202, 7, 1.07902f, SoundNames[118][7]},  // B08 Sutra Click
+        {199, 8, 1.01934f, SoundNames[115][8]},  // B09 Neon Bowl Kick
+        {200, 9, 0.72628f, SoundNames[116][9]},  // B10 Incense Tick
+        {200, 15, 1.14492f, SoundNames[116][15]},  // B11 Incense Tap
+        {201, 12, 1.07449f, SoundNames[117][12]},  // B12 Mantra Splash
+        {201, 9, 0.55952f, SoundNames[117][9]},  // B13 Neon Bronze Chime
+        {202, 13, 1.34202f, SoundNames[118][13]},  // B14 Neon Tram Drum
+        {199, 14, 1.87951f, SoundNames[115][14]},  // B15 Incense High Tom
+        {198, 9, 0.8359f, SoundNames[114][9]},  // B16 Sutra Chime
     },
 };

@@ -128,7 +128,7 @@ uint32_t fixedSceneHash() {
 // Committed result of the scene; a change in it is a change in the
 // engine's arithmetic. The bus flushes its recursive states before they turn
 // denormal, so the plug-in's flush-to-zero mode gives the same bits.
-constexpr uint32_t FixedSceneHash = 2435308455u;
+constexpr uint32_t FixedSceneHash = 4102975446u;
 
 TEST(CrossArchitecture, FixedSceneChecksum) {
     EXPECT_EQ(fixedSceneHash(), FixedSceneHash) << "variant " << KT_VARIANT;

@@ -70,9 +70,9 @@ TEST(EngineChecksum, GrooveRendersTheSameBitsOnEveryArchitecture) {
         float rate;
         uint32_t hash;
     } scenes[] = {
-        {0, 44100.0f, 3669166826u},
-        {75, 48000.0f, 3945646021u},
-        {156, 22050.0f, 515862447u},
+        {0, 44100.0f, 791719744u},
+        {75, 48000.0f, 3983426414u},
+        {156, 22050.0f, 1744481350u},
     };
     for (const auto& scene : scenes) {
         float peak = 0.0f;

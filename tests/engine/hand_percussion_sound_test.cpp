@@ -191,7 +191,7 @@ uint32_t handSceneHash() {
         designs, std::vector<uint32_t>(std::begin(HandPads), std::end(HandPads)));
 }
 
-constexpr uint32_t HandSceneHash = 933606824u;
+constexpr uint32_t HandSceneHash = 2849123146u;
 
 TEST(HandPercBits, SameOnEveryArchitecture) {
     EXPECT_EQ(handSceneHash(), HandSceneHash) << "variant " << KT_VARIANT;

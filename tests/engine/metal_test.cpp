@@ -250,8 +250,9 @@ TEST(MetalRestrikes, FireOnScheduleWithinTheJitter) {
     };
     const Case cases[] = {
         {0, 12, 0.0f}, {0, 12, 1.0f},   {0, 11, 0.35f}, {36, 2, 0.35f},
-        {36, 3, 1.0f}, {38, 12, 0.35f}, {24, 3, 0.35f}, {3, 2, 0.35f},
+        {36, 3, 1.0f}, {11, 12, 0.35f}, {24, 3, 0.35f}, {3, 2, 0.35f},
     };
+    ASSERT_EQ(MetalRows[11].cymbalModel, 23);  // the rolling ride
     for (const Case& c : cases) {
         auto kit = makeKit(c.design, 48000.0f);
         kitSetMacro(kit.get(), MacroDrift, c.drift);
@@ -491,15 +492,20 @@ TEST(MetalHats, OpenHatDelayJoinsAsTheHatEnvelopeFalls) {
 }
 
 // Hat variant 5 closes the gate early (32 or 7 ms decays) but keeps the
-// length: the end of the voice is silent.
+// length: the end of the voice is silent. The kits that play their hats from
+// these rows keep their open hats ringing, so the variant is set up here
+// straight from the row of a sampled kit, whose hat pads play recordings.
 TEST(MetalHats, EarlyGateOfVariantFive) {
-    constexpr uint32_t Design = 8;  // hat model 5, variant 5
-    ASSERT_EQ(MetalRows[Design].metalVariant, 5);
+    int design = FirstSpecialDesign;
+    while (design < KitDesignCount && MetalRows[design].metalVariant != 5) {
+        ++design;
+    }
+    ASSERT_LT(design, KitDesignCount) << "no row holds variant 5";
     for (uint32_t pad : {2u, 3u}) {
-        auto kit = steadyKit(Design);
-        kitTriggerPad(kit.get(), pad, 1.0f);
-        Voice* voice = voiceOfPad(kit.get(), pad);
-        ASSERT_NE(voice, nullptr);
+        auto kit = steadyKit(static_cast<uint32_t>(design));
+        Voice* voice = enginetest::handVoice(kit.get(), 0, static_cast<int>(pad), 0);
+        voice->noiseState = nextVoiceSeed(kit.get());
+        ASSERT_NE(setupMetal(kit.get(), voice, 1.0f, 1.0f, 1.0f), 0) << "design " << design;
         const MetalRegion& m = voice->metal;
         const bool open = pad == 3;
         EXPECT_EQ(m.gateDecay, decayCoefficient(open ? 0.032f : 0.007f, 48000.0f));
@@ -546,7 +552,7 @@ TEST(MetalRender, SameBitsOnEveryArchitecture) {
             hash.real(stereo.right[i]);
         }
     }
-    EXPECT_EQ(hash.value(), 0xAB8C28EBu) << std::hex << hash.value();
+    EXPECT_EQ(hash.value(), 0xD79A5D36u) << std::hex << hash.value();
 }
 
 }  // namespace

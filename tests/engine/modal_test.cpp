@@ -396,7 +396,7 @@ uint32_t modelsHash() {
     return hash.value();
 }
 
-constexpr uint32_t ModelsHash = 229650204u;
+constexpr uint32_t ModelsHash = 1266122785u;
 
 TEST(ModalRender, SameBitsOnEveryArchitecture) {
     EXPECT_EQ(modelsHash(), ModelsHash) << "variant " << KT_VARIANT;

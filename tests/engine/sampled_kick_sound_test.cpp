@@ -4,7 +4,9 @@
 // architectures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/data/kick_rows.h"
@@ -162,6 +164,50 @@ TEST(SampledKickSound, EveryProgramPadZeroSoundsLikeAKick) {
 
 TEST(SampledKickSound, EveryProgramPadEightSoundsLikeAKick) {
     checkEveryProgramSoundsLikeAKick(8);
+}
+
+// Whether a hit falls off a cliff: a 5 ms RMS window above -30 dB re the
+// loudest one followed within 60 ms by a window more than 40 dB below it.
+// A dry render runs until the kit is idle and is heard followed by silence;
+// a render cut short while the reverb still rings is not.
+bool fallsOffACliff(const std::vector<float>& x, double rate, bool silenceAfter) {
+    const size_t n = size_t(0.005 * rate);
+    std::vector<double> levels;
+    for (size_t i = 0; i + n <= x.size(); i += n) levels.push_back(rms(x, i, i + n));
+    if (silenceAfter) levels.resize(levels.size() + 12, 0.0);
+    const double peak = *std::max_element(levels.begin(), levels.end());
+    for (size_t i = 0; i + 12 < levels.size(); ++i) {
+        if (levels[i] <= peak * 0.0316227766) continue;
+        for (size_t j = i + 1; j <= i + 12; ++j) {
+            if (levels[j] < levels[i] * 0.01) return true;
+        }
+    }
+    return false;
+}
+
+struct Pad {
+    uint32_t design;
+    int pad;
+    bool operator==(const Pad& other) const { return design == other.design && pad == other.pad; }
+};
+// Design 170's pad 8 keeps its designed velocity layer, whose release cuts
+// the kick within 60 ms of the hit.
+const Pad FixedLayerCliffs[] = {{170, 8}};
+
+// Every program's kicks, struck at velocity 100 at 48 kHz, fade out rather
+// than stop: even the tightest kick takes its time to die away.
+TEST(SampledKickSound, EveryProgramKickFadesWithoutACliff) {
+    vqd::ScopedFlushToZero flush;  // as the plug-in renders
+    const float rate = 48000.0f;
+    for (uint32_t design : programDesigns()) {
+        for (int pad : {0, 8}) {
+            // The designed cliff also shows that the measure finds one.
+            const bool designed = std::find(std::begin(FixedLayerCliffs), std::end(FixedLayerCliffs),
+                                            Pad{design, pad}) != std::end(FixedLayerCliffs);
+            const Rendered r = renderKick(design, rate, pad, 100.0f / 127.0f);
+            EXPECT_EQ(fallsOffACliff(r.out, rate, r.send == 0.0f), designed) << "design " << design << " pad " << pad;
+        }
+    }
 }
 
 TEST(SampledKickSound, BodyPitchFollowsRecipeTuneAndRate) {
@@ -394,7 +440,7 @@ TEST(SampledKickCrossArchitecture, VoiceChecksumWithFlushToZero) {
             for (float s : voiceSamples(kit.get(), pad)) hash.real(s);
         }
     }
-    EXPECT_EQ(hash.value(), 691844818u);
+    EXPECT_EQ(hash.value(), 4217227851u);
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST(SampledStrokeCrossArchitecture, VoiceChecksumWithFlushToZero) {
             for (float s : side) hash.real(s);
         }
     }
-    EXPECT_EQ(hash.value(), 2580893391u);
+    EXPECT_EQ(hash.value(), 2551796502u);
 }
 
 }  // namespace

@@ -215,9 +215,9 @@ TEST(SampledStrokeLayer, StartsOnTheClipAtItsRate) {
 }
 
 TEST(SampledStrokeLayer, HalfStepInterpolatesBetweenDecodedSamples) {
-    // Design 168 pad 10 starts on clip 47 (28 kHz): at 56 kHz its step is
-    // 0.5 and its layer reads 0, c1/2, c1, (c1+c2)/2, c2, ...
-    auto kit = makeKit(168, 56000.0f);
+    // Design 168 pad 10 starts on clip 47 (22.05 kHz): at 44.1 kHz its step
+    // is 0.5 and its layer reads 0, c1/2, c1, (c1+c2)/2, c2, ...
+    auto kit = makeKit(168, 44100.0f);
     kitSetMacro(kit.get(), MacroDrift, 0.0f);
     kitTriggerPad(kit.get(), 10, 1.0f);
     Voice* voice = strokeVoiceOf(kit.get(), 10);

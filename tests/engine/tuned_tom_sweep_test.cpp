@@ -225,7 +225,7 @@ uint32_t tomSceneHash() {
         tomDesigns(), std::vector<uint32_t>(std::begin(TomPads), std::end(TomPads)));
 }
 
-constexpr uint32_t TomSceneHash = 554199490u;
+constexpr uint32_t TomSceneHash = 2896489641u;
 
 TEST(TunedTomBits, SameOnEveryArchitecture) {
     EXPECT_EQ(tomSceneHash(), TomSceneHash) << "variant " << KT_VARIANT;

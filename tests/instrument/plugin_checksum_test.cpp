@@ -68,7 +68,7 @@ TEST_F(PluginChecksum, GrooveRendersTheSameBitsOnEveryArchitecture) {
     EXPECT_LE(peak, 1.0f);
     // A change here is a change in the arithmetic of the engine or of the
     // plug-in's handling of the events (or in the kit content).
-    EXPECT_EQ(hash.h, 239184366u) << "variant " << KT_VARIANT;
+    EXPECT_EQ(hash.h, 2386665609u) << "variant " << KT_VARIANT;
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ Measure measure(const Stereo& s) {
     return m;
 }
 
+// Washes and chinas: most of their energy above 4 kHz, a dark kit's splash
+// and a china's trash a little less.
+constexpr double CymbalAbove4kShare = 0.4;
+
 class ProgramPads : public AudioTest {
   protected:
     // Factions 14..19: recorded kicks and strokes, synthesized hand drums.
@@ -88,8 +92,12 @@ class ProgramPads : public AudioTest {
             case 2:
             case 3:
             case 11:
+                EXPECT_GT(m.above4k, 0.5) << "hi-hats and shakers are bright";
+                EXPECT_LT(m.below200, 0.05);
+                break;
             case 12:
-                EXPECT_GT(m.above4k, 0.5) << "hi-hats, shakers and cymbals are bright";
+                // A china's trash reaches down into the mids.
+                EXPECT_GT(m.above4k, CymbalAbove4kShare) << "cymbals are bright";
                 EXPECT_LT(m.below200, 0.05);
                 break;
             case 5:
@@ -147,7 +155,7 @@ class ProgramPads : public AudioTest {
                     EXPECT_GT(m.centroidHz, 2000.0) << "cymbal model " << model;
                     EXPECT_LT(m.below200, 0.05);
                     if (model == 17 || model == 21 || model == 22) {
-                        EXPECT_GT(m.above4k, 0.5) << "cymbal model " << model;
+                        EXPECT_GT(m.above4k, CymbalAbove4kShare) << "cymbal model " << model;
                     }
                     break;
                 }

@@ -4,8 +4,17 @@ tunings, own tempo and pad gains of all 204 kit designs.
 Design 0's rows and the first twelve tempi are fixed; everything else is
 drawn from name-seeded streams around a per-faction character, so each
 table is reproducible on its own and the kits of a faction sound related.
+
+The pad gains and output trims of the program designs are then fitted to
+the measured loudness of their sounds (tools/content/pad_loudness.txt, see
+tools/content/pad_levels.py). To redo that measurement and fit after sounds
+have changed (from the source root, with the native build in build/native;
+two passes, as the kit bus saturates a little):
+
+    for pass in 1 2 3; do ninja -C build/native content_report && build/native/tools/content_report --machine > tools/content/pad_loudness.txt && python3 tools/gen_engine_tables.py && KT_JOBS=3 bash tools/build_variants.sh native; done
 """
 
+from content import pad_levels
 from content.common import (DESIGN_COUNT, PROGRAM_KIT_DESIGN, Rng, faction_of_design,
                             is_program_design)
 
@@ -34,6 +43,7 @@ TEMPO = (68, 192)
 # (0.7286..0.9716), pad gain -17..+2.5 dB (0.141..1.372).
 TRIM_STEPS = (-11, -2)
 PAD_GAIN_STEPS = (-68, 10)
+RECIPE_FACTIONS = 14  # factions 0..13 are built from recipes; their balance is the reference
 # MIDI notes whose equal-tempered pitch lies inside the tuning ranges:
 # low voices 29.1..61.7 Hz, toms 49.0..311.1 Hz.
 LOW_NOTES = (22, 34)
@@ -110,7 +120,19 @@ def quarter_db_steps(gain):
     return int(round(80.0 * math.log10(gain)))
 
 
+def drawn_trim_steps(d):
+    """A program design's own output trim in quarter dB, before the level fit."""
+    if d == 0:
+        return quarter_db_steps(DESIGN0_OUTPUT_TRIM)
+    rng = Rng("kit_design_output_trim/%d" % d)
+    # Kits that lean on drive and echo sit a little lower.
+    lean = FACTION_CHARACTER[faction_of_design(d)][7].get(8, 0.0)
+    centre = -6 - int(round(8 * lean))
+    return clamp(centre + rng.randint(-4, 4), *TRIM_STEPS)
+
+
 def output_trim():
+    fitted = fitted_levels()
     rows = []
     for d in range(DESIGN_COUNT):
         if d == 0:
@@ -118,11 +140,7 @@ def output_trim():
         elif not is_program_design(d):
             rows.append(0.0)
         else:
-            rng = Rng("kit_design_output_trim/%d" % d)
-            # Kits that lean on drive and echo sit a little lower.
-            lean = FACTION_CHARACTER[faction_of_design(d)][7].get(8, 0.0)
-            centre = -6 - int(round(8 * lean))
-            rows.append(quarter_db_gain(clamp(centre + rng.randint(-4, 4), *TRIM_STEPS)))
+            rows.append(quarter_db_gain(fitted[d][1]))
     return rows
 
 
@@ -188,9 +206,42 @@ def design_tempo():
     return rows
 
 
-def design_pad_gain():
+def drawn_pad_gain_steps(d):
+    """A program design's own pad gains in quarter dB, before the level fit."""
     template = [quarter_db_steps(g) for g in DESIGN0_PAD_GAIN]
     assert [quarter_db_gain(s) for s in template] == DESIGN0_PAD_GAIN
+    if d == 0:
+        return template
+    rng = Rng("kit_design_pad_gain/%d" % d)
+    # Every kit starts from design 0's balance of kick, snare, hats and toms,
+    # each pad moved by up to 2 dB and the whole kit by up to 1 dB.
+    whole = rng.randint(-4, 4)
+    return [clamp(s + whole + rng.randint(-8, 8), *PAD_GAIN_STEPS) for s in template]
+
+
+_FITTED = []
+
+
+def fitted_levels():
+    """{program design: (pad gain steps, trim steps)}: the drawn rows fitted to the measurement."""
+    if not _FITTED:
+        base_gains = {d: [s / 4.0 for s in drawn_pad_gain_steps(d)] for d in PROGRAM_KIT_DESIGN}
+        base_trims = {d: drawn_trim_steps(d) / 4.0 for d in PROGRAM_KIT_DESIGN}
+        programs = pad_levels.read_measurement()
+        assert sorted(e["design"] for e in programs.values()) == PROGRAM_KIT_DESIGN
+        db = pad_levels.fit(programs, base_gains, base_trims, faction_of_design, RECIPE_FACTIONS, {0},
+                            (PAD_GAIN_STEPS[0] / 4.0, PAD_GAIN_STEPS[1] / 4.0),
+                            (TRIM_STEPS[0] / 4.0, TRIM_STEPS[1] / 4.0))
+        steps = {}
+        for d, (gains, trim) in db.items():
+            steps[d] = ([clamp(int(round(4.0 * g)), *PAD_GAIN_STEPS) for g in gains],
+                        clamp(int(round(4.0 * trim)), *TRIM_STEPS))
+        _FITTED.append(steps)
+    return _FITTED[0]
+
+
+def design_pad_gain():
+    fitted = fitted_levels()
     rows = []
     for d in range(DESIGN_COUNT):
         if d == 0:
@@ -198,12 +249,7 @@ def design_pad_gain():
         elif not is_program_design(d):
             rows.append([0.0] * PAD_COUNT)
         else:
-            rng = Rng("kit_design_pad_gain/%d" % d)
-            # Every kit keeps design 0's balance of kick, snare, hats and toms,
-            # each pad moved by up to 2 dB and the whole kit by up to 1 dB.
-            whole = rng.randint(-4, 4)
-            rows.append([quarter_db_gain(clamp(s + whole + rng.randint(-8, 8), *PAD_GAIN_STEPS))
-                         for s in template])
+            rows.append([quarter_db_gain(s) for s in fitted[d][0]])
     return rows
 
 

@@ -74,6 +74,8 @@ FIRM_ARTS = [2, 3, 7, 14, 11, 10]
 SLAP_ARTS = [4, 5, 6, 12, 22]
 MUTED_ARTS = [13, 15]
 TRAIN_ARTS = [17, 18, 19, 20, 21]
+# Slaps that scale the two lowest modes down to 0.3 and halve the sweep.
+LOW_CUTTING_SLAPS = [5, 6]
 # Articulations that suit the percussion pads (and the shaker) best.
 PERCUSSION_ARTS = [2, 3, 4, 7, 10, 11, 12, 18, 21, 22, 5, 13]
 SHAKER_ARTS = [12, 22]
@@ -94,7 +96,7 @@ def _articulation(rng, c, percussion):
     return rng.choice(group)
 
 
-def _drum_entries(rng, c, faction):
+def _drum_entries(rng, c, faction, design):
     """The four drum pads: one or two models, pitch rising pad by pad."""
     models = FACTION_DRUM_MODELS[faction]
     low_model = favour(rng, models)
@@ -112,6 +114,10 @@ def _drum_entries(rng, c, faction):
         if tom == 0 and art in SLAP_ARTS:
             # The lowest drum keeps its open bass tone: slaps go higher up.
             art = rng.choice(SOFT_ARTS)
+        elif tom == 1 and art in LOW_CUTTING_SLAPS:
+            # These slaps take most of the low modes away, which leaves the
+            # second drum far below its siblings: it takes a firm stroke.
+            art = common.Rng("hand_rows.second_drum.%d" % design).choice(FIRM_ARTS)
         entries.append([model, art, hz, decay,
                         percent + 6.0 * tom + rng.uniform(-8.0, 8.0)])
     return entries
@@ -195,7 +201,7 @@ def hand_rows():
         faction = common.faction_of_design(design)
         c = Character(design)
         rng = common.Rng("hand_rows.%d" % design)
-        entries = _drum_entries(rng, c, faction)
+        entries = _drum_entries(rng, c, faction, design)
         for slot in (4, 5):
             entries.append(_percussion_entry(rng, c, faction, _category(design, slot)))
         rows[design] = entries
@@ -206,7 +212,15 @@ def hand_rows():
         for d in generated:
             for e in rows[d]:
                 e[column] = int(clamp(round(e[column]), lo, hi))
-        span_range([(rows[d][s], column) for d in generated for s in range(6)], lo, hi)
+        cells = [(rows[d][s], column) for d in generated for s in range(6)]
+        if column == 3:
+            # The shortest decay of the range goes to a muted stroke, whose
+            # gate closes early anyway: an open stroke cut down to it would
+            # stop in a click.
+            span_range([cell for cell in cells if cell[0][1] in MUTED_ARTS], lo, None)
+            span_range(cells, None, hi)
+        else:
+            span_range(cells, lo, hi)
     return rows
 
 

@@ -47,9 +47,25 @@ RANGES = {
     "decayMs": (38, 1010),
 }
 
+# Pattern 5 cuts the voice short on purpose (a choked hit); every other
+# pattern lets the body ring out, and a body shorter than about a tenth of a
+# second falls so steeply that it ends in a click instead of a decay. The
+# shortest ring-out each kind of pad draws from (milliseconds):
+CHOKED_PATTERN = 5
+SHORTEST_RING_MS = {"rim": 85, "percussion": 110, "shaker": 130}
+
+
+def _ring_out(rng, entry, kind):
+    """Lengthens a decay that would die in a click, unless the pattern chokes
+    the hit anyway; the spread keeps the lengthened pads apart."""
+    shortest = SHORTEST_RING_MS[kind]
+    if entry["pattern"] != CHOKED_PATTERN and entry["decayMs"] < shortest:
+        entry["decayMs"] = around(rng, shortest + 0.25 * entry["decayMs"], 6, shortest, 1010)
+    return entry
+
 
 def _rim(rng, c, faction):
-    return {
+    return _ring_out(rng, {
         "model": favour(rng, FACTION_RIMS[faction]),
         "pattern": weighted(rng, [(0, 1.0), (1, 0.4), (2, 0.1 + 0.3 * c.busy), (5, 0.35)]),
         "amount": rng.randint(15, 80),
@@ -57,7 +73,7 @@ def _rim(rng, c, faction):
         "colour": around(rng, lerp(12, 45, c.dirt), 8, 10, 96),
         "baseHz": around(rng, lerp(800, 1900, c.pitch), 150, 141, 2040),
         "decayMs": around(rng, lerp(45, 170, c.length), 20, 38, 1010),
-    }
+    }, "rim")
 
 
 def _percussion(rng, c, faction, taken):
@@ -67,7 +83,7 @@ def _percussion(rng, c, faction, taken):
         hz = lerp(150, 420, c.pitch) * 2.0 ** rng.uniform(-0.5, 0.5)
     else:
         hz = lerp(220, 1100, c.pitch) * 2.0 ** rng.uniform(-0.9, 0.9)
-    return {
+    return _ring_out(rng, {
         "model": model,
         "pattern": weighted(rng, [
             (0, 1.0), (1, 0.3), (2, 0.25 + 0.3 * c.busy), (3, 0.2 + 0.4 * c.busy),
@@ -78,7 +94,7 @@ def _percussion(rng, c, faction, taken):
         "colour": around(rng, lerp(15, 70, 0.5 * c.dirt + 0.5 * c.busy), 12, 10, 96),
         "baseHz": int(clamp(round(hz), 141, 2040)),
         "decayMs": around(rng, lerp(90, 600, c.length), 80, 38, 1010),
-    }
+    }, "percussion")
 
 
 def _cymbal(rng, c):
@@ -102,7 +118,7 @@ def _shaker(rng, c):
         model, pattern = favour(rng, ROLLED_MODELS), 6
     else:
         pattern = weighted(rng, [(0, 1.0), (6, 0.5)])
-    return {
+    return _ring_out(rng, {
         "model": model,
         "pattern": pattern,
         "amount": rng.randint(15, 75),
@@ -110,7 +126,7 @@ def _shaker(rng, c):
         "colour": around(rng, lerp(45, 92, c.busy), 10, 10, 96),
         "baseHz": around(rng, lerp(1100, 2040, c.bright), 200, 800, 2040),
         "decayMs": around(rng, lerp(40, 130, c.length), 20, 38, 1010),
-    }
+    }, "shaker")
 
 
 def _row(design):
@@ -135,13 +151,56 @@ def _row(design):
     return entries
 
 
+# The sampled kits play pads 7, 9, 10 and 15 from recordings and hand
+# percussion: their modal rows are filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# Two bars or blocks of one model within this ratio of pitch, and of decays
+# within the other, sound alike.
+RIM_PITCH_APART = 1.03
+RIM_DECAY_APART = 1.25
+
+
+def _alike(a, b):
+    def near(x, y, ratio):
+        return max(x, y) < ratio * min(x, y)
+    return (a["model"] == b["model"] and near(a["baseHz"], b["baseHz"], RIM_PITCH_APART) and
+            near(a["decayMs"], b["decayMs"], RIM_DECAY_APART))
+
+
+def _keep_rims_apart(rows):
+    """A rim click is short and plain, so two kits whose rims share a model
+    at nearly one pitch and decay sound the same: each sounding kit in turn
+    raises (or, at the top of the range, lowers) its rim until it stands
+    apart."""
+    rims = [DESIGN0[0]]
+    for design in sorted(rows):
+        if design >= FIRST_SAMPLED_DESIGN:
+            continue
+        entry = rows[design][0]
+        if common.pad_category(common.KIT_DESIGN_PROGRAM[design], SLOT_PADS[0]) != common.RIM:
+            continue
+        lo, hi = RANGES["baseHz"]
+        for step in (RIM_PITCH_APART, 1.0 / RIM_PITCH_APART):
+            while (any(_alike(r, entry) for r in rims) and lo <= round(entry["baseHz"] * step) <= hi):
+                entry["baseHz"] = int(round(entry["baseHz"] * step))
+        rims.append(entry)
+
+
 def modal_rows():
     """Rows by design (four entries each): design 0 keeps its fixed reference rows, generated rows
     for the other program designs; the non-program designs have none."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
+    _keep_rims_apart(generated)
     entries = [e for row in generated.values() for e in row]
     for field, (lo, hi) in RANGES.items():
-        span_range([(e, field) for e in entries], lo, hi)
+        if field == "decayMs":
+            # The shortest decay of the range goes to a row that never sounds,
+            # so no sounding pad is cut down to it.
+            silent = [e for d, row in generated.items() if d >= FIRST_SAMPLED_DESIGN for e in row]
+            span_range([(e, field) for e in silent], lo, None)
+            span_range([(e, field) for e in entries], None, hi)
+        else:
+            span_range([(e, field) for e in entries], lo, hi)
     result = dict(generated)
     result[0] = DESIGN0
     return result

@@ -59,17 +59,56 @@ def _gaps(rng, c):
     return gaps + [0] * (3 - len(gaps))
 
 
+# The sampled kits play pads 1 and 4 from their recordings: their rows are
+# filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# A snare cracks when its body sits above the low end: the oscillators of the
+# kits that sound these rows start above 200 Hz (drift and a soft hit lower
+# them by well under 2 %), and the low-toned model 15, whose second
+# oscillator rings at 0.73 of the base, is left to the toms.
+CRACKING_BASE_HZ = (210, 249)
+LOW_TONED_SNARE = 15
+
+
+def _snare_model(rng, design, faction):
+    models = FACTION_SNARES[faction]
+    if design < FIRST_SAMPLED_DESIGN:
+        models = [m for m in models if m != LOW_TONED_SNARE]
+    return favour(rng, models)
+
+
+def _base_hz(rng, c, design):
+    if design < FIRST_SAMPLED_DESIGN:
+        return around(rng, lerp(214, 245, c.pitch), 6, *CRACKING_BASE_HZ)
+    return around(rng, lerp(155, 245, c.pitch), 12, *RANGES["baseHz"])
+
+
+# Variant 6 shortens the clap's noise to 0.71 of its time; below this many
+# milliseconds (before that cut) the hand strikes die in a click rather than
+# a decay, so a sounding clap of that variant draws at least this much.
+SHORTENING_CLAP_VARIANT = 6
+SHORTEST_SHORTENED_CLAP_NOISE_MS = 106
+
+
+def _ring_out_clap(rng, row, design):
+    if (design < FIRST_SAMPLED_DESIGN and row["clapVariant"] == SHORTENING_CLAP_VARIANT and
+            row["clapNoiseMs"] < SHORTEST_SHORTENED_CLAP_NOISE_MS):
+        row["clapNoiseMs"] = around(rng, SHORTEST_SHORTENED_CLAP_NOISE_MS + 6, 6,
+                                    SHORTEST_SHORTENED_CLAP_NOISE_MS, RANGES["clapNoiseMs"][1])
+    return row
+
+
 def _row(design):
     c = Character(design)
     faction = common.faction_of_design(design)
     rng = common.Rng("model_rows.snare_clap.%d" % design)
     r = RANGES
-    return {
-        "snareModel": favour(rng, FACTION_SNARES[faction]),
+    return _ring_out_clap(rng, {
+        "snareModel": _snare_model(rng, design, faction),
         "snareVariant": _variant(rng, c),
         "clapModel": favour(rng, FACTION_CLAPS[faction]),
         "clapVariant": _variant(rng, c),
-        "baseHz": around(rng, lerp(155, 245, c.pitch), 12, *r["baseHz"]),
+        "baseHz": _base_hz(rng, c, design),
         "bodyMs": around(rng, lerp(90, 290, c.length), 25, *r["bodyMs"]),
         "snareNoiseMs": around(rng, lerp(85, 370, 0.7 * c.length + 0.3 * (1.0 - c.snap)), 30,
                                *r["snareNoiseMs"]),
@@ -81,7 +120,7 @@ def _row(design):
         "snareSend": around(rng, lerp(4, 60, c.space), 6, *r["snareSend"]),
         "clapSend": around(rng, lerp(5, 70, c.space), 6, *r["clapSend"]),
         "curvePercent": around(rng, lerp(72, 95, c.snap), 5, *r["curvePercent"]),
-    }
+    }, design)
 
 
 def snare_clap_rows():
@@ -90,7 +129,14 @@ def snare_clap_rows():
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
     rows = list(generated.values())
     for field, (lo, hi) in RANGES.items():
-        span_range([(row, field) for row in rows], lo, hi)
+        if field == "clapNoiseMs":
+            # The shortest clap noise of the range goes to a row that never
+            # sounds, so no sounding clap is cut down to it.
+            silent = [row for d, row in generated.items() if d >= FIRST_SAMPLED_DESIGN]
+            span_range([(row, field) for row in silent], lo, None)
+            span_range([(row, field) for row in rows], None, hi)
+        else:
+            span_range([(row, field) for row in rows], lo, hi)
     span_range([(row["clapGapMs"], 0) for row in rows], *FIRST_GAP_RANGE)
     for k in (1, 2):
         span_range([(row["clapGapMs"], k) for row in rows if row["clapGapMs"][k]],

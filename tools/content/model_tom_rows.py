@@ -1,6 +1,8 @@
 """TomRows: the recipes of the four tuned toms (pads 13, 5, 14, 6) of every
 program design."""
 
+import math
+
 import common
 from model_character import Character, around, clamp, favour, lerp, span_range, weighted
 
@@ -95,10 +97,80 @@ def _row(design):
     }
 
 
+# The sampled kits play their toms from the hand-percussion rows: their tom
+# rows are filled but never sound.
+FIRST_SAMPLED_DESIGN = 168
+# How far a kit's toms may move, all together, to find notes of their own.
+NOTE_SHIFTS = (0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5)
+NOTE_NUDGES = (1, -1, 2, -2, 3, -3)
+# Neighbouring toms stay at least a whole tone apart.
+MIN_INTERVAL = 2
+ALL_MODELS = list(range(1, 18))
+
+
+def _nudge_note(row, tom, clashes):
+    """Move one tom by up to three semitones when that frees it, keeping the
+    four notes in range and each a whole tone or more above the one below."""
+    notes = row["note"]
+    if not clashes(notes[tom]):
+        return
+    low = notes[tom - 1] + MIN_INTERVAL if tom > 0 else NOTE_RANGE[0]
+    high = notes[tom + 1] - MIN_INTERVAL if tom < 3 else NOTE_RANGE[1]
+    for delta in NOTE_NUDGES:
+        note = notes[tom] + delta
+        if low <= note <= high and not clashes(note):
+            notes[tom] = note
+            return
+
+
+def _keep_toms_apart(rows):
+    """A tom is a pitched drum: two kits whose toms share a model at the same
+    note and decay sound alike. Each sounding kit in turn moves its four toms
+    together by the fewest semitones that find notes no earlier kit of its
+    faction plays and no earlier kit plays with the same model and decay,
+    then gives any tom still alike another model, its faction's first."""
+    def key(row, tom, note=None, model=None):
+        # Toms whose decays differ by a quarter or more are told apart by ear.
+        return (row["note"][tom] if note is None else note,
+                row["model"][tom] if model is None else model,
+                round(math.log(row["decayMs"][tom]) / math.log(1.25)))
+
+    taken = {key(DESIGN0, tom) for tom in range(4)}
+    # Inside a faction the kits are close kin, and toms of one note sound
+    # alike whatever their model: a faction's kits keep to notes of their own.
+    faction_notes = {(0, note) for note in DESIGN0["note"]}
+    for design in sorted(rows):
+        if design >= FIRST_SAMPLED_DESIGN:
+            continue
+        row = rows[design]
+        faction = common.faction_of_design(design)
+        best = None
+        for shift in NOTE_SHIFTS:
+            notes = [n + shift for n in row["note"]]
+            if notes[0] < NOTE_RANGE[0] or notes[3] > NOTE_RANGE[1]:
+                continue
+            clashes = sum(key(row, tom, note=notes[tom]) in taken for tom in range(4))
+            clashes += sum((faction, note) in faction_notes for note in notes)
+            if best is None or clashes < best[0]:
+                best = (clashes, notes)
+        row["note"] = best[1]
+        for tom in range(4):
+            _nudge_note(row, tom, lambda n: (faction, n) in faction_notes or key(row, tom, note=n) in taken)
+            if key(row, tom) in taken:
+                own = FACTION_MODELS[faction]
+                models = own + [m for m in ALL_MODELS if m not in own]
+                free = [m for m in models if key(row, tom, model=m) not in taken]
+                if free:
+                    row["model"][tom] = free[0]
+            taken.add(key(row, tom))
+            faction_notes.add((faction, row["note"][tom]))
+
+
 def tom_rows():
     """Rows by design: design 0 keeps its fixed reference rows, generated rows for the other
     program designs; the non-program designs have none (zero rows)."""
     generated = {d: _row(d) for d in common.PROGRAM_KIT_DESIGN if d != 0}
+    _keep_toms_apart(generated)
     span_range([(r["note"], 0) for r in generated.values()], NOTE_RANGE[0], None)
     span_range([(r["note"], 3) for r in generated.values()], None, NOTE_RANGE[1])
     span_range([(r["decayMs"], k) for r in generated.values() for k in range(4)], *DECAY_RANGE)

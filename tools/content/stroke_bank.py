@@ -2,8 +2,9 @@
 and its length, and the directory that packs them.
 
 The first two rows and the last are fixed, as are the bank's size and its
-mix of rates; the other lengths follow each clip's kind and are scaled so
-that the clips fill the bank exactly.
+mix of rates. The long plates take the lowest rate and the longest clips, so
+that they can ring out within the bank; the other lengths follow each clip's
+kind and are scaled so that the clips fill the bank exactly.
 """
 
 from content import common
@@ -13,64 +14,94 @@ BANK_BYTES = 206626  # the clips back to back, then one pad byte
 MIN_COUNT = 1434
 MAX_COUNT = 12090
 FIXED_ROWS = {0: (0, 4320, 24000), 1: (2160, 4488, 24000), 85: (204717, 3815, 22050)}
-# Rows whose lengths pin the bank's shortest and longest clip.
-SHORTEST_ROW = 80
-LONGEST_ROW = 54
+# The row whose length pins the bank's shortest clip (the longest plates
+# take the longest length).
+SHORTEST_ROW = 29
 
-SNARE, RIM, SHAKER, CLOSED_HAT, OPEN_HAT, SPLASH, CYMBAL, CLAP, PERC, ROOM = (
-    "snare", "rim", "shaker", "closed hat", "open hat", "splash", "cymbal", "clap", "perc", "room")
+SNARE, RIM, SHAKER, CLOSED_HAT, OPEN_HAT, CLAP, PERC, ROOM = (
+    "snare", "rim", "shaker", "closed hat", "open hat", "clap", "perc", "room")
+# The plates, by the kind of cymbal they are.
+CRASH, SWELL, RIDE, CHINA, SPLASH = "crash", "swell", "ride", "china", "splash"
+PLATES = (CRASH, SWELL, RIDE, CHINA, SPLASH)
 
-# Percussion clips by kind, in the order of rows 63..72.
+# Percussion clips by kind, in row order.
 PERC_KINDS = ("cowbell", "woodblock", "clave", "tambourine", "cowbell", "woodblock", "agogo", "tambourine",
               "clave", "agogo")
 
 
 def _kinds():
-    kinds = []
-    kinds += [(SNARE, 24000)] * 11          # 0..10
-    kinds += [(RIM, 24000)] * 10            # 11..20
-    kinds += [(SHAKER, 28000)] * 6          # 21..26
-    kinds += [(SHAKER, 26000)]              # 27
-    kinds += [(SHAKER, 24000)] * 5          # 28..32
-    for row in range(33, 46):               # 33..45
-        kinds.append((OPEN_HAT if row in (33, 36, 39, 43, 45) else CLOSED_HAT, 28000))
-    kinds += [(SPLASH, 28000)] * 3          # 46..48
-    kinds += [(CYMBAL, 30000)] * 6          # 49..54
-    kinds += [(CLAP, 24000)] * 4            # 55..58
-    kinds += [(CLAP, 22050)] * 4            # 59..62
-    kinds += [(PERC, 22050)] * 10           # 63..72
-    kinds += [(SNARE, 22050)] * 7           # 73..79
-    for row in range(80, 85):               # 80..84
-        kinds.append((OPEN_HAT if row in (81, 83) else CLOSED_HAT, 28000))
-    kinds += [(ROOM, 22050)]                # 85
+    kinds = [None] * CLIP_COUNT
+
+    def put(rows, kind, rate):
+        for row in rows:
+            assert kinds[row] is None, row
+            kinds[row] = (kind, rate)
+
+    put(range(0, 11), SNARE, 24000)
+    put((18, 19, 78, 79, 82, 83, 84), SNARE, 24000)
+    put(list(range(11, 18)) + [20], RIM, 24000)
+    put(list(range(21, 27)) + [28], SHAKER, 28000)
+    put((27,), SHAKER, 26000)
+    put((29, 30, 31, 32, 34, 35), CLOSED_HAT, 30000)
+    put((37, 39, 41, 42, 45), CLOSED_HAT, 28000)
+    put((33, 36, 38, 40, 43, 44, 80), OPEN_HAT, 28000)
+    put((49, 51, 73), CRASH, 22050)
+    put((46, 47, 74), SWELL, 22050)
+    put((52, 76), RIDE, 22050)
+    put((50, 53, 75), CHINA, 22050)
+    put((48, 54, 77), SPLASH, 22050)
+    put((55, 56, 57, 58), CLAP, 24000)
+    put((59, 60, 61, 62, 81), CLAP, 22050)
+    put(range(63, 71), PERC, 28000)
+    put((71, 72), PERC, 22050)
+    put((85,), ROOM, 22050)
+    assert None not in kinds
     return kinds
 
 
 CLIPS = _kinds()
 assert len(CLIPS) == CLIP_COUNT
 
-# Nominal length range of each kind, in seconds.
-SECONDS = {
-    SNARE: (0.19, 0.3), RIM: (0.07, 0.12), SHAKER: (0.12, 0.22), CLOSED_HAT: (0.06, 0.1),
-    OPEN_HAT: (0.3, 0.42), SPLASH: (0.34, 0.42), CYMBAL: (0.36, 0.4), CLAP: (0.18, 0.3),
-    PERC: (0.09, 0.24), ROOM: (0.17, 0.17),
-}
+# Lengths of the plates, in codes: the long ones take the most the bank
+# allows, the splashes are short by nature.
+PLATE_COUNTS = {CRASH: MAX_COUNT, SWELL: MAX_COUNT, RIDE: MAX_COUNT, CHINA: 9000, SPLASH: 7600}
+
+# Length range of the short kinds, in seconds: long enough for their quiet
+# tails to ring out.
+SHORT_SECONDS = {RIM: (0.12, 0.135), SHAKER: (0.12, 0.145), CLOSED_HAT: (0.05, 0.08), PERC: (0.11, 0.14)}
+# Short clips that the fixed recipe plays with a shortened body, which need
+# more room to ring out, and how much more.
+ROOMY_ROWS = (11, 20, 26, 27)
+ROOMY_SHORT = 1.3
+# Nominal length range of the other kinds, scaled to fill the bank.
+SECONDS = {SNARE: (0.22, 0.3), OPEN_HAT: (0.34, 0.42), CLAP: (0.22, 0.3)}
 
 
 def clip_rows(kind):
     return [row for row, (k, _) in enumerate(CLIPS) if k == kind]
 
 
+def plate_rows():
+    return [row for row, (k, _) in enumerate(CLIPS) if k in PLATES]
+
+
 def _counts():
     rng = common.Rng("stroke_bank.lengths")
-    nominal = {}
-    for row, (kind, rate) in enumerate(CLIPS):
-        lo, hi = SECONDS[kind]
-        nominal[row] = rng.uniform(lo, hi) * rate
     counts = {row: FIXED_ROWS[row][1] for row in FIXED_ROWS}
     counts[SHORTEST_ROW] = MIN_COUNT
-    counts[LONGEST_ROW] = MAX_COUNT
-    free = [row for row in range(CLIP_COUNT) if row not in counts]
+    for row in plate_rows():
+        counts[row] = PLATE_COUNTS[CLIPS[row][0]]
+    nominal = {}
+    for row, (kind, rate) in enumerate(CLIPS):
+        if row not in counts and kind in SHORT_SECONDS:
+            lo, hi = SHORT_SECONDS[kind]
+            room = ROOMY_SHORT if row in ROOMY_ROWS else 1.0
+            counts[row] = 2 * int(rng.uniform(lo, hi) * room * rate / 2.0 + 0.5)
+    for row, (kind, rate) in enumerate(CLIPS):
+        if row not in counts:
+            lo, hi = SECONDS[kind]
+            nominal[row] = rng.uniform(lo, hi) * rate
+    free = sorted(nominal)
     budget = FIXED_ROWS[85][0] - sum((counts[row] + 1) // 2 for row in counts if row != 85)
     scale = budget / sum(nominal[row] / 2.0 for row in free)
     lo_b, hi_b = (MIN_COUNT + 1) // 2, MAX_COUNT // 2

@@ -1,10 +1,14 @@
 """The stroke recipes of the special designs 168..203: per pad the two clips
 and the articulation, and the design's two timing percentages.
 
-Each stroke slot draws its clips from the kind of sound its pad plays;
-a design's faction character leans the articulation towards single strokes
+Each stroke slot draws its clips from the kind of sound its pad plays (a
+cymbal pad from the kind of plate its name asks for); a design's faction
+character leans the articulation towards single strokes
 or towards flams and drags, and sets the timings.
 """
+
+import os
+import sys
 
 from content import common
 from content import stroke_bank as bank
@@ -33,9 +37,48 @@ FACTION_LEAN = [
 ]
 
 # Single-stroke and multi-stroke articulations each slot may take.
-SINGLE = {0: (0, 1, 2, 9), 1: (0, 1, 2, 6), 2: (0, 1, 2, 9), 3: (1, 2), 4: (0, 1, 2), 5: (0, 1, 2, 9),
-          6: (0, 1, 2, 6), 7: (0, 1, 2, 9)}
+# The open hat, the rim, the percussion and the shaker keep their whole body
+# (no shortened body, no early gate), so that they ring out.
+SINGLE = {0: (0, 1, 2, 9), 1: (0, 1, 2, 6), 2: (0, 1, 9), 3: (1, 2), 4: (0, 1), 5: (0, 1, 9), 6: (0, 1),
+          7: (0, 1, 2, 9)}
 MULTI = {0: (3, 4, 5, 8), 1: (5, 7), 2: (5,), 3: (3, 5, 7, 8), 4: (3, 5, 8), 5: (3, 4, 7), 6: (5, 7), 7: (5,)}
+
+
+# The plate a cymbal pad's name asks for: its first clip's kind, and the
+# kinds its second clip may come from.
+PLATE_BY_WORD = (
+    ("Gong Crash", bank.SWELL, (bank.CHINA, bank.CRASH)),
+    ("Ride", bank.RIDE, (bank.CRASH, bank.RIDE)),
+    ("China", bank.CHINA, (bank.CHINA, bank.SPLASH)),
+    ("Splash", bank.SPLASH, (bank.SPLASH, bank.CHINA)),
+    ("Swell", bank.SWELL, (bank.SWELL, bank.CRASH)),
+    ("Crash", bank.CRASH, (bank.CRASH, bank.SWELL)),
+    ("Cymbal", bank.CRASH, (bank.CRASH, bank.SWELL, bank.RIDE)),
+)
+# Articulations that ring a plate out (no shortened body, no gate).
+PLATE_SINGLE = (0, 1, 9)
+PLATE_MULTI = (5,)
+# Articulations whose second clip sounds loud enough to tell two pads that
+# share their first clip apart.
+MIXED = (1, 3, 4, 5, 7, 8, 9)
+
+_NAMES = []
+
+
+def sound_name(program, pad):
+    if not _NAMES:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import catalogue_names
+        _NAMES.extend(catalogue_names.sound_names())
+    return _NAMES[program][pad]
+
+
+def plate_pools(program, pad):
+    name = sound_name(program, pad)
+    for word, first, second in PLATE_BY_WORD:
+        if word in name:
+            return bank.clip_rows(first), sum((bank.clip_rows(k) for k in second), [])
+    raise ValueError("no plate for %r" % name)
 
 
 def _pools(design):
@@ -45,38 +88,81 @@ def _pools(design):
     claps = bank.clip_rows(bank.CLAP)
     rims = bank.clip_rows(bank.RIM)
     shakers = bank.clip_rows(bank.SHAKER)
-    plates = bank.clip_rows(bank.SPLASH) + bank.clip_rows(bank.CYMBAL)
     percs = bank.clip_rows(bank.PERC)
     room = bank.clip_rows(bank.ROOM)
     program = common.KIT_DESIGN_PROGRAM[design]
-    pad10 = plates if common.pad_category(program, 10) == common.CYMBALS else percs
+    pad10 = plate_pools(program, 10) if common.pad_category(program, 10) == common.CYMBALS else (percs, percs)
     return [
         (snares, snares + room),
         (closed, closed),
-        (opened, opened + closed),
+        (opened, opened),
         (claps, claps + room),
         (rims, rims),
-        (pad10, pad10),
+        pad10,
         (shakers, shakers),
-        (plates, plates),
+        plate_pools(program, 12),
     ]
 
 
-def design_rows(design):
-    if design in FIXED_ROWS:
-        return FIXED_ROWS[design]
-    rng = common.Rng("stroke_rows.%d" % design)
-    busy = FACTION_LEAN[common.faction_of_design(design) - 14][0]
-    rows = []
-    for slot, (first, second) in enumerate(_pools(design)):
-        first = [c for c in first if c <= 84]
-        a = rng.choice(first)
-        others = [c for c in second if c != a] or second
-        b = rng.choice(others)
-        multi = rng.uniform() < busy * 0.8
-        articulation = rng.choice(MULTI[slot] if multi else SINGLE[slot])
-        rows.append((a, b, articulation))
-    return rows
+def _articulations(slot, plate):
+    if plate:
+        return PLATE_SINGLE, PLATE_MULTI
+    return SINGLE[slot], MULTI[slot]
+
+
+def all_rows():
+    """Every design's rows. Across the designs each slot spreads its first
+    clips evenly, never repeats a pair of clips, and where a first clip
+    comes back it takes a second clip and an articulation that set the two
+    pads apart."""
+    rows = {design: list(FIXED_ROWS[design]) for design in FIXED_ROWS}
+    used_pairs = [set() for _ in SLOT_PADS]
+    uses = [dict() for _ in SLOT_PADS]
+    for design, fixed in FIXED_ROWS.items():
+        for slot, (a, b, _) in enumerate(fixed):
+            used_pairs[slot].add((a, b))
+            uses[slot][a] = uses[slot].get(a, 0) + 1
+    for design in range(FIRST_DESIGN, FIRST_DESIGN + DESIGN_COUNT):
+        if design in rows:
+            continue
+        rng = common.Rng("stroke_rows.%d" % design)
+        busy = FACTION_LEAN[common.faction_of_design(design) - 14][0]
+        design_rows = []
+        taken = set()
+        for slot, (first, second) in enumerate(_pools(design)):
+            plate = slot == 7 or (slot == 5 and first[0] in bank.plate_rows())
+            first = [c for c in first if c <= 84 and (not plate or c not in taken)]
+            order = list(first)
+            rng.shuffle(order)
+            a = min(order, key=lambda c: uses[slot].get(c, 0))
+            others = [c for c in second if c != a and (a, c) not in used_pairs[slot] and c not in taken]
+            others = others or [c for c in second if c != a] or second
+            b = rng.choice(others)
+            single, multi = _articulations(slot, plate)
+            articulation = rng.choice(multi if rng.uniform() < busy * 0.8 else single)
+            if uses[slot].get(a, 0) > 0 and articulation not in MIXED:
+                articulation = rng.choice([x for x in single + multi if x in MIXED])
+            uses[slot][a] = uses[slot].get(a, 0) + 1
+            used_pairs[slot].add((a, b))
+            if plate:
+                taken.update((a, b))
+            design_rows.append((a, b, articulation))
+        rows[design] = design_rows
+    return [rows[FIRST_DESIGN + j] for j in range(DESIGN_COUNT)]
+
+
+SHORT_BODY = 2  # the articulation that shortens the body
+
+
+_SHORT_BODY_CLIPS = []
+
+
+def short_body_clips():
+    """Clips some recipe plays with the shortened body."""
+    if not _SHORT_BODY_CLIPS:
+        _SHORT_BODY_CLIPS.append({clip for design_rows in all_rows() for a, b, art in design_rows
+                                  if art == SHORT_BODY for clip in (a, b)})
+    return _SHORT_BODY_CLIPS[0]
 
 
 def design_timing(design):
@@ -91,10 +177,6 @@ def design_timing(design):
     lo, hi = TIMING_B
     b = int(lo + (hi - lo) * min(max(bright + rng.uniform(-0.3, 0.3), 0.0), 1.0) + 0.5)
     return a, b
-
-
-def all_rows():
-    return [design_rows(FIRST_DESIGN + j) for j in range(DESIGN_COUNT)]
 
 
 def all_timings():

@@ -10,7 +10,8 @@ import math
 
 from content import common
 from content import stroke_bank as bank
-from content.kick_synth import det_exp
+from content import stroke_rows as rows
+from content.kick_synth import det_exp, det_ln
 
 PI = math.pi
 TWO_PI = 2.0 * math.pi
@@ -172,20 +173,26 @@ def squares(freqs, fs):
 
 
 # ---- the kinds ---------------------------------------------------------------
+#
+# Each kind gives its raw signal; render_clip then rings it down over the
+# clip's length and brings it to its kind's loudness.
 
 def snare(n, fs, rng):
-    f0 = rng.uniform(165.0, 245.0)
-    tone_t = rng.uniform(0.035, 0.08)
-    noise_t = rng.uniform(0.06, 0.13)
-    tone_mix = rng.uniform(0.25, 0.5)
-    glide = decay_factor(0.012, fs)
-    modes = [(1.0, 1.0), (1.59, 0.55), (2.14, 0.3)]
-    phases = [0.0] * 3
-    band = Biquad("band", rng.uniform(1800.0, 4200.0), 0.8, fs)
-    high = Biquad("high", rng.uniform(3500.0, 6000.0), 0.7, fs)
+    # A tuned head under a bright wire rattle; the head stays above 180 Hz
+    # and the wires carry most of the energy, so the snare cracks.
+    f0 = rng.uniform(180.0, 240.0)
+    tone_t = rng.uniform(0.03, 0.055)
+    noise_t = rng.uniform(0.07, 0.12)
+    tone_mix = rng.uniform(0.32, 0.45)
+    glide = decay_factor(0.01, fs)
+    modes = [(1.0, 1.0), (1.59, 0.6), (2.14, 0.35), (2.65, 0.2)]
+    phases = [0.0] * len(modes)
+    band = Biquad("band", rng.uniform(1800.0, 3400.0), 0.7, fs)
+    high = Biquad("high", rng.uniform(3000.0, 5000.0), 0.7, fs)
+    low_cut = Biquad("high", 260.0, 0.7, fs)
     noise = Noise(rng)
     tone_d, noise_d = decay_factor(tone_t, fs), decay_factor(noise_t, fs)
-    env_t, env_n, bend = 1.0, 1.0, 0.6
+    env_t, env_n, bend = 1.0, 1.0, 0.5
     out = []
     for k in range(n):
         tone = 0.0
@@ -195,7 +202,7 @@ def snare(n, fs, rng):
             tone += level * det_sin(TWO_PI * phases[m])
         bend *= glide
         w = noise()
-        hiss = 1.6 * band(w) + 0.7 * high(w)
+        hiss = 1.5 * band(w) + 0.9 * high(w) + 0.35 * low_cut(w)
         click = 0.8 if k < int(0.0008 * fs) else 0.0
         out.append(tone_mix * env_t * tone + (1.0 - tone_mix) * env_n * hiss + click * w)
         env_t *= tone_d
@@ -204,9 +211,9 @@ def snare(n, fs, rng):
 
 
 def rim(n, fs, rng):
-    modes = [Mode(rng.uniform(420.0, 620.0), rng.uniform(0.018, 0.035), fs, 1.0),
-             Mode(rng.uniform(1500.0, 1900.0), rng.uniform(0.012, 0.025), fs, 0.7),
-             Mode(rng.uniform(2600.0, 3400.0), rng.uniform(0.006, 0.012), fs, 0.4)]
+    modes = [Mode(rng.uniform(420.0, 620.0), rng.uniform(0.03, 0.045), fs, 1.0),
+             Mode(rng.uniform(1500.0, 1900.0), rng.uniform(0.022, 0.032), fs, 0.7),
+             Mode(rng.uniform(2600.0, 3400.0), rng.uniform(0.015, 0.022), fs, 0.4)]
     band = Biquad("band", rng.uniform(2500.0, 4500.0), 1.2, fs)
     noise = Noise(rng)
     click_d = decay_factor(0.002, fs)
@@ -214,7 +221,7 @@ def rim(n, fs, rng):
     out = []
     for _ in range(n):
         s = sum(m() for m in modes)
-        out.append(s + 1.2 * click * band(noise()))
+        out.append(s + 0.8 * click * band(noise()))
         click *= click_d
     return out
 
@@ -224,9 +231,9 @@ def shaker(n, fs, rng):
     h2 = Biquad("high", rng.uniform(4500.0, 7000.0), 0.7, fs)
     noise = Noise(rng)
     rise = int(rng.uniform(0.003, 0.008) * fs)
-    d = decay_factor(rng.uniform(0.025, 0.05), fs)
-    back = int(rng.uniform(0.045, 0.08) * fs)
-    back_level = rng.uniform(0.3, 0.6)
+    d = decay_factor(rng.uniform(0.04, 0.06), fs)
+    back = int(rng.uniform(0.045, 0.07) * fs)
+    back_level = rng.uniform(0.3, 0.55)
     env, env2 = 0.0, 0.0
     out = []
     for k in range(n):
@@ -244,11 +251,11 @@ def shaker(n, fs, rng):
 HAT_RATIOS = (1.0, 1.3427, 1.6177, 1.9093, 2.2231, 2.6403)
 
 
-def metal(n, fs, rng, base, hp_hz, band_hz, seconds, noise_mix, attack=0.0):
-    steps = squares([base * r * rng.uniform(0.98, 1.02) for r in HAT_RATIOS], fs)
+def metal(n, fs, rng, base, hp_hz, band_hz, seconds, noise_mix, attack=0.0, ratios=HAT_RATIOS, band_q=0.9):
+    steps = squares([base * r * rng.uniform(0.98, 1.02) for r in ratios], fs)
     phases = [rng.uniform(0.0, 1.0) for _ in steps]
     h1, h2 = Biquad("high", hp_hz, 0.7, fs), Biquad("high", hp_hz, 0.7, fs)
-    band = Biquad("band", band_hz, 0.9, fs)
+    band = Biquad("band", band_hz, band_q, fs)
     noise = Noise(rng)
     d = decay_factor(seconds, fs)
     rise = int(attack * fs)
@@ -261,7 +268,7 @@ def metal(n, fs, rng, base, hp_hz, band_hz, seconds, noise_mix, attack=0.0):
             if phases[i] >= 1.0:
                 phases[i] -= 1.0
             s += 1.0 if phases[i] < 0.5 else -1.0
-        x = (1.0 - noise_mix) * s / 6.0 + noise_mix * noise()
+        x = (1.0 - noise_mix) * s / len(steps) + noise_mix * noise()
         y = h2(h1(x)) + 0.6 * band(x)
         a = (k + 1) / float(rise) if k < rise else 1.0
         out.append(a * env * y)
@@ -271,27 +278,75 @@ def metal(n, fs, rng, base, hp_hz, band_hz, seconds, noise_mix, attack=0.0):
 
 def closed_hat(n, fs, rng):
     return metal(n, fs, rng, rng.uniform(310.0, 420.0), rng.uniform(6500.0, 8000.0), rng.uniform(8500.0, 10500.0),
-                 rng.uniform(0.012, 0.025), rng.uniform(0.3, 0.5))
+                 rng.uniform(0.02, 0.03), rng.uniform(0.35, 0.55))
 
 
 def open_hat(n, fs, rng):
     return metal(n, fs, rng, rng.uniform(310.0, 420.0), rng.uniform(6000.0, 7500.0), rng.uniform(8000.0, 10000.0),
-                 rng.uniform(0.09, 0.16), rng.uniform(0.3, 0.5), attack=0.001)
+                 rng.uniform(0.25, 0.4), rng.uniform(0.3, 0.5), attack=0.001)
 
 
 def splash(n, fs, rng):
-    return metal(n, fs, rng, rng.uniform(420.0, 560.0), rng.uniform(4000.0, 5500.0), rng.uniform(6000.0, 8000.0),
-                 rng.uniform(0.13, 0.19), rng.uniform(0.4, 0.6), attack=0.002)
+    # Small and thin: bright, quick to bloom and quick to die.
+    return metal(n, fs, rng, rng.uniform(480.0, 620.0), rng.uniform(4500.0, 5500.0), rng.uniform(7500.0, 9000.0),
+                 rng.uniform(0.6, 0.9), rng.uniform(0.45, 0.6), attack=0.001)
 
 
-def cymbal(n, fs, rng):
-    # Two clusters multiplied give the dense, clangorous spectrum of a
-    # larger plate.
-    a = metal(n, fs, rng, rng.uniform(250.0, 330.0), rng.uniform(3000.0, 4000.0), rng.uniform(5000.0, 7000.0),
-              rng.uniform(0.2, 0.3), rng.uniform(0.45, 0.6), attack=0.003)
-    b = metal(n, fs, rng, rng.uniform(500.0, 700.0), rng.uniform(5000.0, 6500.0), rng.uniform(7000.0, 9000.0),
-              rng.uniform(0.08, 0.12), 0.3, attack=0.001)
-    return [x + 0.6 * y for x, y in zip(a, b)]
+def _plate(n, fs, rng, low, high, attack, sustain):
+    # Two clusters added give the dense, clangorous spectrum of a larger
+    # plate; the high one fades first, so the wash darkens as it rings.
+    a = metal(n, fs, rng, rng.uniform(*low[0]), rng.uniform(*low[1]), rng.uniform(*low[2]), sustain,
+              rng.uniform(0.5, 0.65), attack=attack)
+    b = metal(n, fs, rng, rng.uniform(*high[0]), rng.uniform(*high[1]), rng.uniform(*high[2]), 0.35 * sustain,
+              0.4, attack=0.001)
+    return [x + 0.7 * y for x, y in zip(a, b)]
+
+
+def crash(n, fs, rng):
+    # Wide band, fast bloom, long.
+    return _plate(n, fs, rng, ((230.0, 310.0), (2200.0, 3000.0), (4500.0, 6500.0)),
+                  ((520.0, 700.0), (5000.0, 6000.0), (7500.0, 9000.0)), 0.002, 2.0)
+
+
+def swell(n, fs, rng):
+    # A soft-mallet crash: darker, a slower bloom and a long wash.
+    return _plate(n, fs, rng, ((180.0, 240.0), (1500.0, 2100.0), (3200.0, 4500.0)),
+                  ((400.0, 520.0), (3800.0, 4800.0), (6000.0, 7500.0)), 0.008, 3.0)
+
+
+def ride(n, fs, rng):
+    # A stick ping and a bell over a quiet wash that rings longest.
+    f = rng.uniform(620.0, 820.0)
+    bell = [Mode(f, 0.5, fs, 1.0), Mode(f * 2.32, 0.35, fs, 0.7), Mode(f * 3.94, 0.25, fs, 0.45),
+            Mode(f * 5.81, 0.15, fs, 0.3)]
+    ping_band = Biquad("band", rng.uniform(3800.0, 5200.0), 2.0, fs)
+    noise = Noise(rng)
+    ping_d = decay_factor(0.012, fs)
+    wash = metal(n, fs, rng, rng.uniform(300.0, 380.0), rng.uniform(3500.0, 4500.0), rng.uniform(6000.0, 8000.0),
+                 2.5, 0.55, attack=0.001)
+    bell_level = rng.uniform(0.15, 0.25)
+    ping = 1.0
+    out = []
+    for k in range(n):
+        b = sum(m() for m in bell)
+        out.append(0.8 * wash[k] + bell_level * b + 0.7 * ping * ping_band(noise()))
+        ping *= ping_d
+    return out
+
+
+def china(n, fs, rng):
+    # Trashy and mid-heavy: an inharmonic cluster low in the spectrum,
+    # folded against itself, through a narrow mid band.
+    ratios = (1.0, 1.137, 1.482, 1.791, 2.083, 2.455, 2.917, 3.318)
+    a = metal(n, fs, rng, rng.uniform(260.0, 340.0), rng.uniform(900.0, 1300.0), rng.uniform(2200.0, 3200.0), 1.5,
+              rng.uniform(0.35, 0.45), attack=0.001, ratios=ratios, band_q=1.6)
+    b = metal(n, fs, rng, rng.uniform(430.0, 520.0), rng.uniform(1800.0, 2500.0), rng.uniform(3500.0, 4500.0), 0.6,
+              0.3, attack=0.001, ratios=ratios)
+    out = []
+    for x, y in zip(a, b):
+        s = x + 0.6 * y
+        out.append(s + 1.5 * s * y)
+    return out
 
 
 def clap(n, fs, rng):
@@ -301,9 +356,9 @@ def clap(n, fs, rng):
     bursts = [0]
     for _ in range(int(rng.uniform(2.0, 4.0))):
         bursts.append(bursts[-1] + int(rng.uniform(0.007, 0.012) * fs))
-    burst_d = decay_factor(rng.uniform(0.003, 0.005), fs)
-    tail_d = decay_factor(rng.uniform(0.04, 0.08), fs)
-    fall = rng.uniform(0.7, 0.85)
+    burst_d = decay_factor(rng.uniform(0.004, 0.006), fs)
+    tail_d = decay_factor(rng.uniform(0.06, 0.1), fs)
+    fall = rng.uniform(0.8, 0.9)
     env, tail, level = 0.0, 0.0, 1.0
     out = []
     for k in range(n):
@@ -311,7 +366,7 @@ def clap(n, fs, rng):
             env = level
             level *= fall
             if k == bursts[-1]:
-                tail = 0.3
+                tail = 0.45
         w = noise()
         out.append((env + tail) * (band(w) + 0.5 * band2(w)))
         env *= burst_d
@@ -339,10 +394,10 @@ def perc(n, fs, rng, kind):
         return out
     if kind in ("woodblock", "clave", "agogo"):
         if kind == "woodblock":
-            partials = [(rng.uniform(800.0, 1300.0), rng.uniform(0.025, 0.04), 1.0)]
-            partials.append((partials[0][0] * 2.7, 0.012, 0.4))
+            partials = [(rng.uniform(800.0, 1300.0), rng.uniform(0.035, 0.05), 1.0)]
+            partials.append((partials[0][0] * 2.7, 0.015, 0.4))
         elif kind == "clave":
-            partials = [(rng.uniform(2200.0, 2700.0), rng.uniform(0.03, 0.05), 1.0)]
+            partials = [(rng.uniform(2200.0, 2700.0), rng.uniform(0.04, 0.06), 1.0)]
         else:
             f = rng.uniform(650.0, 900.0)
             partials = [(f, rng.uniform(0.08, 0.12), 1.0), (f * 2.05, 0.05, 0.5), (f * 3.3, 0.03, 0.25)]
@@ -355,8 +410,7 @@ def perc(n, fs, rng, kind):
             click *= click_d
         return out
     # Tambourine: jingles as bursts of bright noise over a ringing cluster.
-    jingle = metal(n, fs, rng, rng.uniform(1100.0, 1400.0), 7000.0, 9000.0, rng.uniform(0.05, 0.08), 0.6)
-    return jingle
+    return metal(n, fs, rng, rng.uniform(1100.0, 1400.0), 7000.0, 9000.0, rng.uniform(0.06, 0.09), 0.6)
 
 
 def room(n, fs, rng):
@@ -371,40 +425,264 @@ def room(n, fs, rng):
     return out
 
 
-def render_clip(row, count):
-    """16-bit target samples of one clip: peak-normalised, DC-free start,
-    faded to exactly 0 over its last fifth."""
+# ---- shaping -----------------------------------------------------------------
+
+# How each kind rings down over its clip: the depth reached at the last
+# sample (dB) and the curve's power (above 1 the sound holds its body longer
+# and falls faster late, always smoothly).
+RING_DOWN = {
+    bank.SNARE: (64.0, 1.3), bank.RIM: (50.0, 1.0), bank.SHAKER: (62.0, 1.2), bank.CLOSED_HAT: (60.0, 1.0),
+    bank.OPEN_HAT: (64.0, 1.5), bank.CLAP: (64.0, 1.3), bank.PERC: (62.0, 1.1), bank.ROOM: (62.0, 1.0),
+    bank.CRASH: (66.0, 1.9), bank.SWELL: (66.0, 1.8), bank.RIDE: (66.0, 2.1), bank.CHINA: (66.0, 1.8),
+    bank.SPLASH: (66.0, 2.6),
+}
+
+# Loudness of each kind's clip (K-weighted mean square over 400 ms, dB re
+# full scale), where a recorded library would put it against its kicks.
+LOUDNESS = {
+    bank.SNARE: -14.0, bank.RIM: -20.0, bank.SHAKER: -19.0, bank.CLOSED_HAT: -17.0, bank.OPEN_HAT: -13.0,
+    bank.CLAP: -16.0, bank.PERC: -19.0, bank.ROOM: -20.0, bank.CRASH: -11.0, bank.SWELL: -11.0, bank.RIDE: -12.0,
+    bank.CHINA: -11.0, bank.SPLASH: -12.0,
+}
+CEILING = 0.85  # highest peak of a clip, re full scale (the coder may overshoot it a little)
+
+
+LN10 = det_ln(10.0)
+
+
+def db_to_gain(db):
+    return det_exp(db / 20.0 * LN10)
+
+
+def to_db(power):
+    return 10.0 * det_ln(max(power, 1e-30)) / LN10
+
+
+def det_tan(x):
+    return det_sin(x) / det_cos(x)
+
+
+def det_tanh(x):
+    e = det_exp(-2.0 * abs(x))
+    t = (1.0 - e) / (1.0 + e)
+    return t if x >= 0.0 else -t
+
+
+def _k_weighting(fs):
+    """The two sections of the loudness meter's frequency weighting."""
+    k = det_tan(PI * 1681.974450955533 / fs)
+    q = 0.7071752369554196
+    vh = db_to_gain(3.999843853973347)
+    vb = det_exp(0.4996667741545416 * det_ln(vh))
+    a0 = 1.0 + k / q + k * k
+    shelf = ((vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0)
+    k = det_tan(PI * 38.13547087602444 / fs)
+    q = 0.5003270373238773
+    a0 = 1.0 + k / q + k * k
+    high = (1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0)
+    return shelf, high
+
+
+def loudness(x, fs):
+    """K-weighted mean square of the clip over a 400 ms block, in dB."""
+    y = list(x)
+    for b0, b1, b2, a1, a2 in _k_weighting(fs):
+        x1 = x2 = y1 = y2 = 0.0
+        for i, v in enumerate(y):
+            out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+            x2, x1, y2, y1 = x1, v, y1, out
+            y[i] = out
+    energy = sum(v * v for v in y)
+    return to_db(energy / (0.4 * fs))
+
+
+def ring_down(x, depth_db, power):
+    """Shapes the clip to fall smoothly to depth_db below its start at its
+    last sample, then to exactly 0 over the last hundredth."""
+    n = len(x)
+    scale = -depth_db / 20.0 * LN10
+    fade = max(n // 100, 1)
+    for k in range(n):
+        t = k / float(n - 1)
+        x[k] *= det_exp(scale * det_exp(power * det_ln(t))) if k > 0 else 1.0
+        if k >= n - fade:
+            x[k] *= (n - 1 - k) / float(fade)
+    return x
+
+
+def envelope_db(x, fs):
+    """RMS in 5 ms windows, dB re the loudest window."""
+    w = max(int(0.005 * fs), 1)
+    levels = []
+    for i in range(0, len(x) - w + 1, w):
+        e = sum(v * v for v in x[i:i + w]) / w
+        levels.append(to_db(e))
+    top = max(levels)
+    return [v - top for v in levels], w
+
+
+def cliffs(x, fs, start_db=-30.0, fall_db=40.0):
+    """Windows above start_db that a window within 60 ms (or the silence
+    after the clip) lies more than fall_db below: a sound that stops instead
+    of ringing out."""
+    levels, w = envelope_db(x, fs)
+    levels += [-300.0] * int(0.06 * fs / w)
+    reach = int(0.06 * fs / w)
+    found = 0
+    for i, v in enumerate(levels):
+        if v > start_db and any(u < v - fall_db for u in levels[i + 1:i + 1 + reach]):
+            found += 1
+    return found
+
+
+# How far the voice's own body envelope pulls a clip down by its end at the
+# default decay, in dB: the full body, and the shortened one (articulation
+# 2, which the recipes give the short kinds only in the fixed design).
+BODY_FALL_DB = 10.0
+SHORT_BODY_FALL_DB = 21.0
+
+
+def with_body_fall(x, fall_db):
+    n = len(x)
+    scale = -fall_db / 20.0 * LN10 / float(max(n - 1, 1))
+    return [v * det_exp(scale * k) for k, v in enumerate(x)]
+
+
+def follow_curve(x, fs, depth_db):
+    """Gives a short clip a set ring-down: from its loudest window it falls
+    evenly to 33 dB below it 65 ms before its end, then on to depth_db, the
+    fine structure of the sound kept."""
+    n = len(x)
+    w = max(int(0.005 * fs), 1)
+    rms = []
+    for i in range(0, n, w):
+        seg = x[i:i + w]
+        rms.append(max(math.sqrt(sum(v * v for v in seg) / len(seg)), 1e-12))
+    top = max(rms)
+    start = (rms.index(top) + 0.5) * w
+    knee = n - 1 - 0.065 * fs
+    assert knee > start + 0.02 * fs, "clip too short for its ring-down"
+    out = []
+    for k in range(n):
+        if k <= start:
+            out.append(x[k])
+            continue
+        db = -33.0 * (k - start) / (knee - start) if k <= knee else -33.0 - (depth_db - 33.0) * (k - knee) / (n - 1 - knee)
+        pos = k / float(w) - 0.5
+        i = min(max(int(math.floor(pos)), 0), len(rms) - 1)
+        j = min(i + 1, len(rms) - 1)
+        f = min(max(pos - i, 0.0), 1.0)
+        level = rms[i] + f * (rms[j] - rms[i])
+        gain = min(db_to_gain(db) * top / level, db_to_gain(30.0))
+        out.append(x[k] * gain)
+    fade = max(n // 100, 1)
+    for k in range(n - fade, n):
+        out[k] *= (n - 1 - k) / float(fade)
+    return out
+
+
+# The steepest fall within 60 ms a shaped clip may show (dB), with a margin
+# under the 40 dB that reads as a stop: the margins a kind tries in turn, the
+# best curve within the last one kept when none is met. The rim and
+# percussion clips are so short that the voice's snap transient and layering
+# steepen their first tens of milliseconds by several dB more, so they try
+# for a wider margin first; a rim, rung down less deep, keeps to it, while a
+# percussion clip that cannot meet it takes the usual one.
+CLIFF_FALL_DB = (38.0,)
+SHORT_CLIFF_FALL_DB = {bank.RIM: (33.0,), bank.PERC: (33.0, 38.0)}
+
+
+def shaped(x, fs, kind, body_fall_db=BODY_FALL_DB):
+    """The clip rung down over its length and brought to its loudness: the
+    curve of its kind, made more concave (an earlier fall, a longer quiet
+    tail) where the sound would otherwise stop short; a margin is kept for
+    the voice's own envelope."""
+    for fall_db in SHORT_CLIFF_FALL_DB.get(kind, CLIFF_FALL_DB):
+        found, y = _shaped_within(x, fs, kind, body_fall_db, fall_db)
+        if found == 0:
+            break
+    return y
+
+
+def _shaped_within(x, fs, kind, body_fall_db, fall_db):
+    """(cliffs left, clip) of the best curve whose falls stay within fall_db."""
+    depth, power = RING_DOWN[kind]
+    # The sound's own fall counts towards the depth.
+    levels, _ = envelope_db(x, fs)
+    depth = max(depth + levels[-1], 6.0)
+    best = None
+    while power > 0.1:
+        y = level_to(ring_down(list(x), depth, power), fs, LOUDNESS[kind])
+        if kind == bank.CLOSED_HAT:
+            return 0, y
+        found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, fall_db)
+        if best is None or found < best[0]:
+            best = (found, y)
+        if found == 0:
+            return 0, y
+        power *= 0.8
+    y = level_to(follow_curve(x, fs, RING_DOWN[kind][0]), fs, LOUDNESS[kind])
+    found = cliffs(with_body_fall(y, body_fall_db), fs, -31.0, fall_db)
+    return (found, y) if found < best[0] else best
+
+
+KNEE = 0.5 * CEILING  # where the rounding off of the peaks begins
+
+
+def soft_knee(v):
+    """Unchanged up to the knee, then bending smoothly (slope 1 at the knee)
+    towards the ceiling, which it never reaches."""
+    a = abs(v)
+    if a <= KNEE:
+        return v
+    bent = KNEE + (CEILING - KNEE) * det_tanh((a - KNEE) / (CEILING - KNEE))
+    return bent if v > 0.0 else -bent
+
+
+def level_to(x, fs, target_db):
+    """Brings the clip to its loudness; where that would pass the ceiling,
+    the peaks are rounded off softly, as a mastered recording's are."""
+    peak = max(abs(v) for v in x) or 1.0
+    y = [v / peak * CEILING for v in x]
+    for _ in range(8):
+        gain = db_to_gain(target_db - loudness(y, fs))
+        if abs(gain - 1.0) < 0.01:
+            break
+        y = [soft_knee(v * gain) for v in y]
+    return y
+
+
+def raw_clip(row, count):
     kind, rate = bank.CLIPS[row]
     fs = float(rate)
     rng = common.Rng("stroke_synth.clip.%d" % row)
-    if kind == bank.SNARE:
-        x = snare(count, fs, rng)
-    elif kind == bank.RIM:
-        x = rim(count, fs, rng)
-    elif kind == bank.SHAKER:
-        x = shaker(count, fs, rng)
-    elif kind == bank.CLOSED_HAT:
-        x = closed_hat(count, fs, rng)
-    elif kind == bank.OPEN_HAT:
-        x = open_hat(count, fs, rng)
-    elif kind == bank.SPLASH:
-        x = splash(count, fs, rng)
-    elif kind == bank.CYMBAL:
-        x = cymbal(count, fs, rng)
-    elif kind == bank.CLAP:
-        x = clap(count, fs, rng)
-    elif kind == bank.PERC:
+    makers = {bank.SNARE: snare, bank.RIM: rim, bank.SHAKER: shaker, bank.CLOSED_HAT: closed_hat,
+              bank.OPEN_HAT: open_hat, bank.CLAP: clap, bank.ROOM: room, bank.CRASH: crash, bank.SWELL: swell,
+              bank.RIDE: ride, bank.CHINA: china, bank.SPLASH: splash}
+    if kind == bank.PERC:
         x = perc(count, fs, rng, bank.PERC_KINDS[row - bank.clip_rows(bank.PERC)[0]])
     else:
-        x = room(count, fs, rng)
-    fade = max(count // 5, 1)
-    for k in range(count - fade, count):
-        t = (count - 1 - k) / float(fade)  # 1 .. 0
-        x[k] *= t * t
-    peak = max(abs(v) for v in x) or 1.0
-    target = rng.uniform(0.66, 0.82) * 32767.0
-    return [int(math.floor(v / peak * target + 0.5)) for v in x]
+        x = makers[kind](count, fs, rng)
+    return x, fs, kind
+
+
+def render_clip(row, count):
+    """16-bit target samples of one clip: rung down to silence over its
+    length and brought to its kind's loudness."""
+    x, fs, kind = raw_clip(row, count)
+    fall = SHORT_BODY_FALL_DB if row in rows.short_body_clips() else BODY_FALL_DB
+    x = shaped(x, fs, kind, fall)
+    return [int(math.floor(v * 32767.0 + 0.5)) for v in x]
+
+
+DECODED_CEILING = 0.93 * 32768.0  # the coder's overshoot on steep attacks stays below this
 
 
 def clip_codes(row, count):
-    return encode(render_clip(row, count))
+    target = render_clip(row, count)
+    while True:
+        codes = encode(target)
+        if max(abs(v) for v in decode(codes)) < DECODED_CEILING:
+            return codes
+        target = [int(math.floor(v * 0.97 + 0.5)) for v in target]
