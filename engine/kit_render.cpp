@@ -210,10 +210,7 @@ VoiceModel voiceModel(const Voice* voice) {
 }
 
 float renderVoiceSample(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderVoiceSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderVoiceSlice, kit, voice);
 }
 
 void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {

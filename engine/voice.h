@@ -129,3 +129,16 @@ struct Voice {
 static_assert(std::is_trivially_copyable<Voice>::value, "voices are zero-filled and copied as bytes");
 
 constexpr int VoiceCount = 32;
+
+struct KitState;
+
+// A renderer of a voice's next count samples and side values.
+using VoiceSliceRenderer = void (*)(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
+
+// The next sample alone, for the callers that render sample by sample.
+inline float renderOneSample(VoiceSliceRenderer renderSlice, const KitState* kit, Voice* voice) {
+    float sample;
+    float side;
+    renderSlice(kit, voice, &sample, &side, 1);
+    return sample;
+}

@@ -426,8 +426,5 @@ void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* s
 }
 
 float renderMetal(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderMetalSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderMetalSlice, kit, voice);
 }

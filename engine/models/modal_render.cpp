@@ -281,8 +281,5 @@ void renderModalSlice(const KitState* kit, Voice* voice, float* sample, float* s
 }
 
 float renderModal(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderModalSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderModalSlice, kit, voice);
 }

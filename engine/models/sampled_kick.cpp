@@ -429,8 +429,5 @@ void renderSampledKickSlice(const KitState* kit, Voice* voice, float* sample, fl
 }
 
 float renderSampledKick(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderSampledKickSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderSampledKickSlice, kit, voice);
 }

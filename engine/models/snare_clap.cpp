@@ -563,8 +563,5 @@ void renderSnareClapSlice(const KitState* kit, Voice* voice, float* sample, floa
 }
 
 float renderSnareClap(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderSnareClapSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderSnareClapSlice, kit, voice);
 }

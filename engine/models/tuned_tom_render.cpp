@@ -472,8 +472,5 @@ void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float
 }
 
 float renderTunedTom(const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderTunedTomSlice(kit, voice, &sample, &side, 1);
-    return sample;
+    return renderOneSample(renderTunedTomSlice, kit, voice);
 }
