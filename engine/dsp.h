@@ -109,15 +109,33 @@ inline uint32_t bandStep(float hz, float rate, float phasePerHz) {
     return phaseIncrement(audioBandHz(hz, rate), phasePerHz);
 }
 
+// One step of the sine table as the lookup reads it: the entry, and the
+// difference to the next entry scaled by 2^-22, the weight of one unit of
+// the phase's 22-bit fraction.
+struct SineSegment {
+    float start;
+    float slope;
+};
+
+constexpr int SineSegmentCount = SineTableSize - 1;
+
+// Fills the segments from a sine table of SineTableSize entries.
+inline void buildSineSegments(SineSegment* segments, const float* table) {
+    for (int k = 0; k < SineSegmentCount; ++k) {
+        segments[k].start = table[k];
+        segments[k].slope = (table[k + 1] - table[k]) * 0x1p-22f;
+    }
+}
+
 // Interpolated sine of a phase: the top 10 bits index the table, the low
 // 22 bits interpolate towards the next entry. The cosine is the sine of
-// phase + 2^30.
-inline float sineLookup(const float* sineTable, uint32_t phase) {
-    uint32_t index = phase >> 22;
-    float fraction = static_cast<float>(static_cast<int32_t>(phase & 0x3FFFFFu)) * 0x1p-22f;
-    float a = sineTable[index];
-    float b = sineTable[index + 1];
-    return a + fraction * (b - a);
+// phase + 2^30. The result is a + (f * 2^-22) * (b - a) to the bit: the
+// power of two moves exactly from the fraction to the slope (every nonzero
+// slope stays far from the denormal range), so the product rounds the same
+// real number.
+inline float sineLookup(const SineSegment* sine, uint32_t phase) {
+    const SineSegment& segment = sine[phase >> 22];
+    return segment.start + static_cast<float>(static_cast<int32_t>(phase & 0x3FFFFFu)) * segment.slope;
 }
 
 // Odd soft limiter with slope 1 at 0 that meets +-1 continuously at +-3.
@@ -144,25 +162,24 @@ struct PhasorResonator {
 
 // Sets the coefficient pair of a resonator given as loose fields; the
 // frequency must already lie in the audio band.
-inline void phasorResonatorTune(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz, float seconds,
-                                float rate) {
+inline void phasorResonatorTune(float* cr, float* ci, const SineSegment* sine, float hz, float phasePerHz,
+                                float seconds, float rate) {
     float radius = decayCoefficient(seconds, rate);
     uint32_t step = phaseIncrement(hz, phasePerHz);
-    *cr = radius * sineLookup(sineTable, step + 0x40000000u);
-    *ci = radius * sineLookup(sineTable, step);
+    *cr = radius * sineLookup(sine, step + 0x40000000u);
+    *ci = radius * sineLookup(sine, step);
 }
 
-inline void phasorResonatorTune(PhasorResonator* mode, const float* sineTable, float hz, float phasePerHz,
+inline void phasorResonatorTune(PhasorResonator* mode, const SineSegment* sine, float hz, float phasePerHz,
                                 float seconds, float rate) {
-    phasorResonatorTune(&mode->cr, &mode->ci, sineTable, hz, phasePerHz, seconds, rate);
+    phasorResonatorTune(&mode->cr, &mode->ci, sine, hz, phasePerHz, seconds, rate);
 }
 
 // The form every sound model tunes its modes in: the frequency clamped to
 // the audio band, the decay time raised to the shortest decay.
-inline void phasorResonatorTuneInBand(float* cr, float* ci, const float* sineTable, float hz, float phasePerHz,
+inline void phasorResonatorTuneInBand(float* cr, float* ci, const SineSegment* sine, float hz, float phasePerHz,
                                       float seconds, float rate) {
-    phasorResonatorTune(cr, ci, sineTable, audioBandHz(hz, rate), phasePerHz, maxf(seconds, ShortestDecaySeconds),
-                        rate);
+    phasorResonatorTune(cr, ci, sine, audioBandHz(hz, rate), phasePerHz, maxf(seconds, ShortestDecaySeconds), rate);
 }
 
 // One sample of a resonator given as loose fields, with an excitation e

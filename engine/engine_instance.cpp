@@ -17,6 +17,7 @@ void instanceTake(KitInstance* instance, const KitState* mainKit, uint32_t desig
     kit->dcPole = mainKit->dcPole;
     kit->wetHighpassCoef = mainKit->wetHighpassCoef;
     std::memcpy(kit->sineTable, mainKit->sineTable, sizeof(kit->sineTable));
+    std::memcpy(kit->sineSegments, mainKit->sineSegments, sizeof(kit->sineSegments));
     std::memcpy(kit->macros, mainKit->macros, sizeof(kit->macros));
     kit->tempo = mainKit->tempo;
     kit->design = -1;

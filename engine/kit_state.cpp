@@ -44,6 +44,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     kit->dcPole = kit->invRate * -37.699112f + 1.0f;
     kit->wetHighpassCoef = onePoleCoefficient(100.0f, kit->invRate);
     buildSineTable(kit->sineTable);
+    buildSineSegments(kit->sineSegments, kit->sineTable);
     for (int i = 0; i < MacroCount; ++i) {
         kit->macros[i] = MacroDefaults[i];
     }

@@ -45,6 +45,7 @@ struct KitState {
     uint32_t noiseState;
     float macros[MacroCount];
     float sineTable[SineTableSize];
+    SineSegment sineSegments[SineSegmentCount];  // the table as sineLookup reads it
     float padLevelCurrent[KitPadCount];
     float padLevelTarget[KitPadCount];  // level 0..2 times the design's pad gain
     float outputTrim;

@@ -268,9 +268,9 @@ float applyArticulation(const KitState* kit, Voice* voice, float a, float n) {
     s.lp = art.artInputLp;
     s.band = art.artNoiseLpHigh - art.artNoiseLpLow;
     s.low = art.artNoiseLpLow;
-    s.w = sineLookup(kit->sineTable, art.artLfoPhase);
-    s.u = sineLookup(kit->sineTable, art.artPhase[0]);
-    s.v = sineLookup(kit->sineTable, art.artPhase[1]);
+    s.w = sineLookup(kit->sineSegments, art.artLfoPhase);
+    s.u = sineLookup(kit->sineSegments, art.artPhase[0]);
+    s.v = sineLookup(kit->sineSegments, art.artPhase[1]);
     art.artPhase[0] += art.artInc[0];
     art.artPhase[1] += art.artInc[1];
     art.artLfoPhase += art.artLfoInc;

@@ -18,9 +18,9 @@ float tomBody(const KitState* kit, const Voice* voice, const BankFrame& frame) {
     const float m1 = body.bodyEnv[1];
     const float m2 = body.bodyEnv[2];
     const float m3 = body.bodyEnv[3];
-    const float su = sineLookup(kit->sineTable, body.bodyPhase[0]);
-    const float st = sineLookup(kit->sineTable, body.bodyPhase[1]);
-    const float so = sineLookup(kit->sineTable, body.bodyPhase[2]);
+    const float su = sineLookup(kit->sineSegments, body.bodyPhase[0]);
+    const float st = sineLookup(kit->sineSegments, body.bodyPhase[1]);
+    const float so = sineLookup(kit->sineSegments, body.bodyPhase[2]);
     const float NB = frame.noiseBand;
     const float SV = frame.svfOut;
     const float HO = frame.holdOut;
@@ -69,11 +69,11 @@ bool strikeBody(const KitState* kit, const Voice* voice, const BankFrame& frame,
     const float SV = frame.svfOut;
     const float P3 = frame.partial[3];
     const float S = voice->strikeEnv;
-    float e = sineLookup(kit->sineTable, body.bodyPhase[0]);
+    float e = sineLookup(kit->sineSegments, body.bodyPhase[0]);
     if (voice->voiceKind == 3) {
         e *= 0.65f;
     }
-    const float fs = sineLookup(kit->sineTable, body.bodyPhase[1]);
+    const float fs = sineLookup(kit->sineSegments, body.bodyPhase[1]);
     const float l = NB * (0.63f * voice->shapeR6 + 0.75f);
     const float g = 0.61f * NB + 0.36f * fs;
     switch (voice->faction) {

@@ -147,7 +147,7 @@ void setupFactionSnare(KitState* kit, Voice* voice, const KitDesignParamsRow* pa
 
 float renderFactionSnare(const KitState* kit, Voice* voice) {
     FactionSnareRegion* f = &voice->factionSnare;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const int32_t p = voice->position;
 
     const float n = noiseBipolar(noiseNext(&voice->noiseState));

@@ -21,7 +21,7 @@ uint32_t offsetPhase(uint32_t phase, float offset) {
     return phase + static_cast<uint32_t>(static_cast<int32_t>(offset));
 }
 
-float chordNote(const float* sine, const FactionVoiceRegion& fv, int j, uint32_t ph, float e1, float b) {
+float chordNote(const SineSegment* sine, const FactionVoiceRegion& fv, int j, uint32_t ph, float e1, float b) {
     const float fj = static_cast<float>(j);
     const float s1 = sineLookup(sine, ph);
     const float s2 = fv.gain2[j] * sineLookup(sine, 2u * ph);
@@ -73,7 +73,7 @@ void chordLowpass(int32_t id, float* A, float* B) {
 
 float renderChord(const KitState* kit, Voice* voice) {
     FactionVoiceRegion& fv = voice->factionVoice;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const float e1 = fv.fvLevel[1];
     const float b = fv.fvBright;
     float acc = 0.0f;
@@ -97,7 +97,7 @@ float renderChord(const KitState* kit, Voice* voice) {
 
 float renderSingleTone(const KitState* kit, Voice* voice) {
     FactionVoiceRegion& fv = voice->factionVoice;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const float e1 = fv.fvLevel[1];
     const float b = fv.fvBright;
     const uint32_t p0 = fv.fvPhase[0];

@@ -266,7 +266,7 @@ void setUpResonators(const KitState* kit, Voice* voice, const HandHit& hit) {
             gk = gk * (k < 2 ? 0.82f : 1.39f);
         }
         const float fk = f * model.ratio[k] * (1.0f + h * (0.017f * hit.drift + 0.056f * (P - 0.5f)));
-        phasorResonatorTuneInBand(&hp.modeCoef[k][0], &hp.modeCoef[k][1], kit->sineTable, fk, kit->phasePerHz, Tk,
+        phasorResonatorTuneInBand(&hp.modeCoef[k][0], &hp.modeCoef[k][1], kit->sineSegments, fk, kit->phasePerHz, Tk,
                                   rate);
         hp.modeGain[k] = clampf((0.46f * rate - fk) / (0.13f * rate), 0.0f, 1.0f) * gk * model.modeLevel[k];
     }

@@ -165,7 +165,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
         case 4: {
             hp.bandFollower = hp.bandFollower + 0.23f * (maxf(s.bandNoise - 0.27f, 0.0f) - hp.bandFollower);
             const float base = swellMix(hp, s);
-            const float tone = sineLookup(kit->sineTable, 3u * voice->partialPhase[2] + MetalToneOffset);
+            const float tone = sineLookup(kit->sineSegments, 3u * voice->partialPhase[2] + MetalToneOffset);
             return base + (1.0f - 0.95f * e3) * (hp.metalMix + 0.48f) * voice->envelopeLevel[1] *
                               (0.41f * (s.bandNoise - hp.bandFollower) + 0.27f * (s.thirdSine + 0.33f * tone));
         }
@@ -196,7 +196,7 @@ float mix(const KitState* kit, Voice* voice, const HandSample& s) {
             const uint32_t offset = signedSteps(turns * 4294967296.0f);
             return 0.78f * N + U + 0.38f * (r0 + r1) +
                    hp.bodyAmount * voice->envelopeLevel[0] *
-                       sineLookup(kit->sineTable, voice->partialPhase[0] + offset);
+                       sineLookup(kit->sineSegments, voice->partialPhase[0] + offset);
         }
         case HandPercCrushedKind:
             return crushedMix(hp, s);
@@ -239,9 +239,9 @@ float renderHandPercussion(const KitState* kit, Voice* voice) {
     }
 
     // Oscillators.
-    s.bodySine = sineLookup(kit->sineTable, voice->partialPhase[0]);
-    s.secondSine = sineLookup(kit->sineTable, voice->partialPhase[1]);
-    s.thirdSine = sineLookup(kit->sineTable, voice->partialPhase[2]);
+    s.bodySine = sineLookup(kit->sineSegments, voice->partialPhase[0]);
+    s.secondSine = sineLookup(kit->sineSegments, voice->partialPhase[1]);
+    s.thirdSine = sineLookup(kit->sineSegments, voice->partialPhase[2]);
     s.body = hp.bodyAmount * voice->envelopeLevel[0] * s.bodySine;
     s.upper = hp.upperWeight * (s.resonator[2] + s.resonator[3]);
     s.tailEnv = voice->envelopeLevel[3];

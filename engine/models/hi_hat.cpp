@@ -173,7 +173,7 @@ void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, c
 
 float renderHiHat(const KitState* kit, Voice* voice) {
     HiHatRegion& h = voice->hiHat;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const int32_t p = voice->position;
 
     // Three low-pass stages on the noise; at low rates the first stage alone.

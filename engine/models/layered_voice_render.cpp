@@ -85,7 +85,7 @@ void decayEnvelopes(Voice* voice) {
 }
 
 float renderOscillatorBank(const KitState* kit, Voice* voice) {
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const float n = noiseBipolar(noiseNext(&voice->noiseState));
     voice->noiseLpHigh += voice->noiseCoefHigh * (n - voice->noiseLpHigh);
     voice->noiseLpLow += voice->noiseCoefLow * (n - voice->noiseLpLow);
@@ -167,8 +167,8 @@ float renderFactionVoiceLayer(const KitState* kit, Voice* voice, float q, float 
     fv.fvNoiseLp += fv.fvNoiseCoef * (n - fv.fvNoiseLp);
     fv.fvNoiseLp2 += fv.fvNoiseCoef2 * (fv.fvNoiseLp - fv.fvNoiseLp2);
     const float d = fv.fvNoiseLp - fv.fvNoiseLp2;
-    const float s0 = sineLookup(kit->sineTable, fv.fvPhase[0]);
-    const float s1 = sineLookup(kit->sineTable, fv.fvPhase[1]);
+    const float s0 = sineLookup(kit->sineSegments, fv.fvPhase[0]);
+    const float s1 = sineLookup(kit->sineSegments, fv.fvPhase[1]);
     const float L0 = fv.fvLevel[0];
     const float L1 = fv.fvLevel[1];
     const float M = fv.fvBurst;

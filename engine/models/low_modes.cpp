@@ -57,8 +57,8 @@ void tuneModes(const KitState* kit, Voice* voice, const float* r, const KitDesig
             f = 184.0f * pitchFactor + 0.39f * lowHz * pitchFactor;
         }
         uint32_t inc = bandStep(f, kit->rate, kit->phasePerHz);
-        float sv = sineLookup(kit->sineTable, inc);
-        float cv = sineLookup(kit->sineTable, inc + QuarterTurn);
+        float sv = sineLookup(kit->sineSegments, inc);
+        float cv = sineLookup(kit->sineSegments, inc + QuarterTurn);
         float radius = decayPerSample(baseDecay * decayScale[i], kit->rate) * (3.0f - sv * sv - cv * cv) / 2.0f;
         LowMode& m = voice->lowModes.modes[i];
         m.rotCos = cv * radius;
@@ -106,7 +106,7 @@ void setTiming(const KitState* kit, Voice* voice, const float* r, float baseDeca
 }
 
 // The faction's blend of the mode mix v with the body oscillators.
-float factionBlend(Voice* voice, const float* sine, const float y[LowModeCount], float v, float n) {
+float factionBlend(Voice* voice, const SineSegment* sine, const float y[LowModeCount], float v, float n) {
     const BodyLayerRegion& body = voice->bodyLayer;
     const float H = body.bodyEnv[0];
     const float K = body.bodyEnv[1];
@@ -186,7 +186,7 @@ void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params
 
 float renderLowModes(const KitState* kit, Voice* voice) {
     LowModesRegion& lm = voice->lowModes;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     float excite0 = 0.0f;
     float excite2 = 0.0f;
     if (voice->position == lm.restrikeAt) {

@@ -128,7 +128,7 @@ template <int32_t model>
             t = env[1] * (0.84f * shimmer + 0.27f * q[2] * q[5]) * (0.53f + 0.47f * rise);
             break;
     }
-    float wobble = 1.0f + 0.055f * sineLookup(kit->sineTable, m.lfoPhase);
+    float wobble = 1.0f + 0.055f * sineLookup(kit->sineSegments, m.lfoPhase);
     return x + m.toneLevel * t + m.noiseLevel * z * wobble;
 }
 
@@ -140,7 +140,7 @@ template <int32_t model>
     const float n1 = noise.n1;
     const float n2 = noise.n2;
     const float e3 = m.env[3];
-    const float o = sineLookup(kit->sineTable, m.lfoPhase);
+    const float o = sineLookup(kit->sineSegments, m.lfoPhase);
     const float env0Before = m.env[0];
     float rise = m.rise;
     if (m.secondStrike != 0 && position == m.secondStrike) {
@@ -252,7 +252,7 @@ template <int32_t model, bool open>
             break;
         case 4: {
             partials = 0.18f * q[0] + 0.23f * q[2] + 0.2f * q[3] + 0.25f * q[1] * q[4] - 0.14f * q[5];
-            float o = sineLookup(kit->sineTable, m.lfoPhase);
+            float o = sineLookup(kit->sineSegments, m.lfoPhase);
             h = (0.64f * h + 0.36f * h2) * (0.89f + 0.13f * (o * o));
             break;
         }
@@ -337,7 +337,7 @@ template <MetalFamily family, int32_t model>
 
     float q[MetalPartialCount];
     for (int k = 0; k < MetalPartialCount; ++k) {
-        q[k] = m.partialWeight[k] * sineLookup(kit->sineTable, m.phase[k]);
+        q[k] = m.partialWeight[k] * sineLookup(kit->sineSegments, m.phase[k]);
         m.phase[k] += m.phaseStep[k];
     }
 

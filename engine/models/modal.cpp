@@ -85,7 +85,7 @@ void setupModes(const KitState* kit, ModalRegion* modal, const ModalModelRow& ro
         }
         const float fk = detune * f * row.modeRatio[k];
         const float Tk = (1.0f + 0.13f * kf * (M - 0.5f)) * T * row.modeDecay[k];
-        phasorResonatorTuneInBand(&modal->modeCos[k], &modal->modeSin[k], kit->sineTable, fk, kit->phasePerHz, Tk,
+        phasorResonatorTuneInBand(&modal->modeCos[k], &modal->modeSin[k], kit->sineSegments, fk, kit->phasePerHz, Tk,
                                   rate);
         const float fade = clampf((0.44f * rate - fk) / (0.1f * rate), 0.0f, 1.0f);
         modal->modeGain[k] = (1.0f + 0.22f * kf * (M - 0.5f)) * (1.0f + spread) * row.modeLevel[k] * fade;

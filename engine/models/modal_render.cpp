@@ -69,7 +69,7 @@ template <int32_t model>
 
 // Model 13: two detuned oscillators with their third harmonics, smoothed.
 [[gnu::always_inline]] inline float pairTone(const KitState* kit, ModalScalars* modal) {
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     modal->auxPhase[0] += modal->auxIncrement[0];
     modal->auxPhase[1] += modal->auxIncrement[1];
     const uint32_t p0 = modal->auxPhase[0];
@@ -85,7 +85,7 @@ template <int32_t model>
 [[gnu::always_inline]] inline uint32_t fmCarrierPhase(const KitState* kit, ModalScalars* modal) {
     modal->auxPhase[0] += modal->auxIncrement[0];
     modal->auxPhase[1] += modal->auxIncrement[1];
-    const float offset = modal->bendEnv * sineLookup(kit->sineTable, modal->auxPhase[1]) *
+    const float offset = modal->bendEnv * sineLookup(kit->sineSegments, modal->auxPhase[1]) *
                          (0.43f * modal->amountA + 0.25f) * 1073741824.0f;
     return modal->auxPhase[0] + static_cast<uint32_t>(static_cast<int32_t>(offset));
 }
@@ -130,7 +130,7 @@ template <int32_t model>
 template <int32_t model>
 [[gnu::always_inline]] inline float modalBody(const KitState* kit, ModalScalars* modal, float* delayLine, float x,
                                               float band, float noise, float click, float sum) {
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     switch (model) {
         case ModalNoisyModel:
             return click + 0.93f * sum + noise * (0.55f * sum + 1.0f);

@@ -477,10 +477,10 @@ void storeSnareClapVoice(const SnareClapVoice& v, Voice* voice) {
     in.band = sc->svfBand;
 
     for (int i = 0; i < 5; ++i) {
-        in.osc[i] = sineLookup(kit->sineTable, sc->phase[i]);
+        in.osc[i] = sineLookup(kit->sineSegments, sc->phase[i]);
     }
 
-    float x = sc->kind == SnareClapKindClap ? snareClapClapMix(sc, in) : snareClapSnareMix(kit->sineTable, sc, in);
+    float x = sc->kind == SnareClapKindClap ? snareClapClapMix(sc, in) : snareClapSnareMix(kit->sineSegments, sc, in);
     x = snareClapVariantExtra(sc, in, x);
     float y = sc->airLevel * in.air * (0.53f * sc->envB + 0.71f * sc->envD);
 

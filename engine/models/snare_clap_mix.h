@@ -26,7 +26,7 @@ struct SnareMixParts {
 };
 
 // Body, ring and noise of a snare model; any model outside 1..16 mixes as 12.
-[[gnu::always_inline]] inline SnareMixParts snareClapSnareParts(const float* sineTable, const SnareClapRegion* sc,
+[[gnu::always_inline]] inline SnareMixParts snareClapSnareParts(const SineSegment* sine, const SnareClapRegion* sc,
                                                                 const SnareClapSignals& in) {
     const float o0 = in.osc[0];
     const float o1 = in.osc[1];
@@ -51,7 +51,7 @@ struct SnareMixParts {
             p.noise = n0 * (0.69f + 0.64f * maxf(absf(0.8f * o1 + 0.2f * o2) * envA - 0.27f + 0.17f * depth, 0.0f));
             break;
         case 2: {
-            const float s3 = sineLookup(sineTable, 3u * sc->phase[0]);
+            const float s3 = sineLookup(sine, 3u * sc->phase[0]);
             p.body = 0.29f * o1 + (o0 - 0.111f * s3) * 0.91f * 0.78f;
             p.ring = 0.69f * high + 0.4f * o3;
             p.noise = 0.35f * mid + 1.72f * wide;
@@ -77,7 +77,7 @@ struct SnareMixParts {
             // below 2^31 in magnitude: it goes through int32 into the phase.
             const int32_t offset =
                 static_cast<int32_t>(6.2e8f * o1 * (0.7f * envE + 0.2f * envA) * (0.57f + 0.63f * sc->brightness));
-            p.body = 0.18f * o1 + 0.83f * sineLookup(sineTable, sc->phase[0] + static_cast<uint32_t>(offset));
+            p.body = 0.18f * o1 + 0.83f * sineLookup(sine, sc->phase[0] + static_cast<uint32_t>(offset));
             p.ring = 0.68f * high + 0.62f * o3;
             p.noise = n0 * (0.85f + 0.25f * o2);
             break;
@@ -240,10 +240,10 @@ struct ClapMixParts {
 
 // The snare's body, noise and ring mixed by its model; runs the follower
 // of envB where the model has one.
-[[gnu::always_inline]] inline float snareClapSnareMix(const float* sineTable, SnareClapRegion* sc,
+[[gnu::always_inline]] inline float snareClapSnareMix(const SineSegment* sine, SnareClapRegion* sc,
                                                       const SnareClapSignals& in) {
     float w = 0.27f * sc->snapDepth + 0.73f;
-    SnareMixParts p = snareClapSnareParts(sineTable, sc, in);
+    SnareMixParts p = snareClapSnareParts(sine, sc, in);
     // The double stroke's flam stroke brings up the noise.
     if (sc->model == SnareDoubleStrokeModel && sc->strikeIndex >= 2) {
         w = w * 1.13f;

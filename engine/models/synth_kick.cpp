@@ -250,7 +250,7 @@ float decayed(float level, float coefficient) {
 
 float renderSynthKick(const KitState* kit, Voice* voice) {
     SynthKickRegion* kick = &voice->synthKick;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const int32_t p = voice->position;
     const uint32_t phase = kick->phase;
 

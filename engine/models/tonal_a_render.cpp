@@ -63,7 +63,7 @@ void advance(TonalOscillator* osc) {
     osc->phase += osc->increment;
 }
 
-float sawsSample(const float* sine, TonalARegion* t, float lfo, int32_t id) {
+float sawsSample(const SineSegment* sine, TonalARegion* t, float lfo, int32_t id) {
     const float x = (0.67f * t->colourA + 1.3f) *
                     (0.55f * saw(t->osc[0]) + 0.5f * saw(t->osc[1]) +
                      0.16f * (0.42f * t->env1 + 0.58f) * pulse(t->osc[3], 1493172224u));  // 0.34765625 cycle
@@ -75,7 +75,7 @@ float sawsSample(const float* sine, TonalARegion* t, float lfo, int32_t id) {
     return id == TonalADetunedSaws ? 0.92f * f.low + 0.19f * sub : 0.8f * f.low + 0.39f * sub;
 }
 
-float resonantBellSample(const float* sine, Voice* voice, TonalARegion* t) {
+float resonantBellSample(const SineSegment* sine, Voice* voice, TonalARegion* t) {
     float noise = 0.0f;
     if (t->env2 > 0.001f) {
         const float n = noiseBipolar(noiseNext(&voice->noiseState));
@@ -99,7 +99,7 @@ float resonantBellSample(const float* sine, Voice* voice, TonalARegion* t) {
 }
 
 // Notes not yet struck keep their phase; the caller advances only osc6.
-float strummedChordSample(const float* sine, const Voice* voice, TonalARegion* t, float lfo) {
+float strummedChordSample(const SineSegment* sine, const Voice* voice, TonalARegion* t, float lfo) {
     float acc = 0.0f;
     for (int j = 0; j < 5; ++j) {
         const int32_t e = voice->position - j * t->strumSamples;
@@ -119,7 +119,7 @@ float strummedChordSample(const float* sine, const Voice* voice, TonalARegion* t
     return 1.25f * t->smooth * (1.0f - t->modDepthA * (0.5f * lfo + 0.5f));
 }
 
-float fmToneSample(const float* sine, TonalARegion* t) {
+float fmToneSample(const SineSegment* sine, TonalARegion* t) {
     const uint32_t p1 = t->osc[1].phase;
     const float m = (0.035f * t->colourA + 0.064f + t->modDepthA * t->env1) *
                     (sineLookup(sine, p1) + 0.14f * t->colourA * sineLookup(sine, 2u * p1));
@@ -130,7 +130,7 @@ float fmToneSample(const float* sine, TonalARegion* t) {
 }
 
 // osc0's own advance is swept by env2; the caller skips it.
-float pulseLeadSample(const float* sine, TonalARegion* t, float lfo) {
+float pulseLeadSample(const SineSegment* sine, TonalARegion* t, float lfo) {
     TonalOscillator& o0 = t->osc[0];
     const uint32_t p0 = o0.phase;
     const float p = pulse(o0, 1610612736u + signedOffset(3.1e8f * lfo));  // 0.375 cycle
@@ -143,7 +143,7 @@ float pulseLeadSample(const float* sine, TonalARegion* t, float lfo) {
     return 0.77f * f.low + 0.29f * t->filterState[0];
 }
 
-float gatedNoteSample(const float* sine, TonalARegion* t) {
+float gatedNoteSample(const SineSegment* sine, TonalARegion* t) {
     const float input = 0.88f * saw(t->osc[0]) + 0.21f * sineLookup(sine, t->osc[1].phase);
     const float gRaw = t->filterBase + t->filterDepth * t->env1;
     const FilterOut f = runFilter(t, input, gRaw);
@@ -153,7 +153,7 @@ float gatedNoteSample(const float* sine, TonalARegion* t) {
     return s;
 }
 
-float fmSawSample(const float* sine, TonalARegion* t, float lfo) {
+float fmSawSample(const SineSegment* sine, TonalARegion* t, float lfo) {
     const float m = t->env2 * t->modDepthA * sineLookup(sine, t->osc[1].phase);
     const float input =
         0.58f * saw(t->osc[0]) + 0.38f * sineLookup(sine, t->osc[0].phase + pm(m)) + 0.13f * t->env1 * saw(t->osc[2]);
@@ -162,7 +162,7 @@ float fmSawSample(const float* sine, TonalARegion* t, float lfo) {
     return 0.69f * f.low + 0.47f * t->filterState[0];
 }
 
-float pulseBassSample(const float* sine, TonalARegion* t) {
+float pulseBassSample(const SineSegment* sine, TonalARegion* t) {
     const float input = 0.58f * saw(t->osc[0]) - 0.28f * sineLookup(sine, t->osc[0].phase) +
                         0.61f * t->modDepthA * pulse(t->osc[1], 1761607680u);  // 0.41015625 cycle
     const float gRaw = t->filterBase + t->filterDepth * t->env1;
@@ -215,7 +215,7 @@ float floored(float level, float coefficient) {
 
 float renderTonalA(const KitState* kit, Voice* voice) {
     TonalARegion* t = &voice->tonalA;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const int32_t id = t->tonalAId;
     const int32_t p = voice->position;
     const float lfo = sineLookup(sine, t->osc[6].phase);

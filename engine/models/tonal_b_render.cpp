@@ -51,7 +51,7 @@ float noiseBand(Voice* voice, TonalBRegion* t) {
     return t->noiseLpB[0] - t->noiseLpB[1];
 }
 
-float partialBank(const float* sine, const Voice* voice, TonalBRegion* t) {
+float partialBank(const SineSegment* sine, const Voice* voice, TonalBRegion* t) {
     const int32_t id = t->tonalBId;
     const bool bent = id == TonalBBentMallet || id == TonalBStruckBar;
     const float g2 = bent ? t->tbModA * t->modEnvB : 0.0f;
@@ -74,7 +74,7 @@ float partialBank(const float* sine, const Voice* voice, TonalBRegion* t) {
     return sum;
 }
 
-float bankSample(const float* sine, Voice* voice, TonalBRegion* t) {
+float bankSample(const SineSegment* sine, Voice* voice, TonalBRegion* t) {
     const float sum = partialBank(sine, voice, t);
     const float band = noiseBand(voice, t);
     const float X = t->toneB;
@@ -97,7 +97,7 @@ void advanceAll(TonalBRegion* t, int count) {
     }
 }
 
-float stereoSawsSample(const float* sine, Voice* voice, TonalBRegion* t) {
+float stereoSawsSample(const SineSegment* sine, Voice* voice, TonalBRegion* t) {
     TonalPartial* q = t->partial;
     const float lfo = sineLookup(sine, q[5].phase);
     const uint32_t offset = cycleOffset(t->tbModB + 0.068f * lfo + 0.061f * t->brightB);
@@ -124,7 +124,7 @@ float stereoSawsSample(const float* sine, Voice* voice, TonalBRegion* t) {
     return (yL + yR) / 2.0f;
 }
 
-float organSample(const float* sine, Voice* voice, TonalBRegion* t) {
+float organSample(const SineSegment* sine, Voice* voice, TonalBRegion* t) {
     const TonalPartial* q = t->partial;
     const float x = 1.23f * (q[0].level * sineLookup(sine, q[0].phase) + q[1].level * sineLookup(sine, q[1].phase) +
                              q[2].level * sineLookup(sine, q[2].phase) + q[3].level * sineLookup(sine, q[3].phase) +
@@ -158,7 +158,7 @@ float chordSample(Voice* voice, TonalBRegion* t) {
     return (bL + bR) / 2.0f;
 }
 
-float pulseBassSample(const float* sine, TonalBRegion* t) {
+float pulseBassSample(const SineSegment* sine, TonalBRegion* t) {
     const TonalPartial* q = t->partial;
     const float x = 0.75f * blepSawB(q[0].phase, q[0].increment) +
                     0.22f * pulseB(q[1].phase, cycleOffset(t->tbModA), q[1].increment) -
@@ -168,7 +168,7 @@ float pulseBassSample(const float* sine, TonalBRegion* t) {
     return bL;
 }
 
-float triangleBassSample(const float* sine, TonalBRegion* t) {
+float triangleBassSample(const SineSegment* sine, TonalBRegion* t) {
     const TonalPartial* q = t->partial;
     const uint32_t p0 = q[0].phase;
     const float tri = 1.0f - 4.0f * absf(static_cast<float>(p0) * 0x1p-32f - 0.5f);
@@ -189,7 +189,7 @@ float decayedB(float level, float coefficient) {
 
 float renderTonalB(const KitState* kit, Voice* voice) {
     TonalBRegion* t = &voice->tonalB;
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     float s;
     switch (t->tonalBId) {
         case TonalBStereoSaws:

@@ -82,9 +82,9 @@ void setUpShellResonators(const KitState* kit, Voice* voice, const TomHit& hit) 
 
     const float p = (1.0f + 0.018f * drift * hit.drawB) * fastExp(0.64f * (tune - 0.5f) * Ln2);
     // Both shell frequencies stay in the audio band, as every oscillator does.
-    phasorResonatorTuneInBand(&tt.resonatorACoef[0], &tt.resonatorACoef[1], kit->sineTable,
+    phasorResonatorTuneInBand(&tt.resonatorACoef[0], &tt.resonatorACoef[1], kit->sineSegments,
                               TomResonatorHz[hit.tom][0] * p, kit->phasePerHz, q * hit.decayScale, rate);
-    phasorResonatorTuneInBand(&tt.resonatorBCoef[0], &tt.resonatorBCoef[1], kit->sineTable,
+    phasorResonatorTuneInBand(&tt.resonatorBCoef[0], &tt.resonatorBCoef[1], kit->sineSegments,
                               TomResonatorHz[hit.tom][1] * p, kit->phasePerHz, 0.64f * q * hit.decayScale, rate);
 
     const float riseHz = variant == TomLooseShellVariant ? 15.0f : (variant == TomMediumShellVariant ? 32.0f : 77.0f);

@@ -83,7 +83,7 @@ struct TomSample {
 
 // sin(phase0 + pm(x)): a phase modulation of the fundamental by x turns,
 // kept within +-0.47 turns.
-[[gnu::always_inline]] inline float modulatedFundamental(const float* sine, const TomVoice& voice, float turns) {
+[[gnu::always_inline]] inline float modulatedFundamental(const SineSegment* sine, const TomVoice& voice, float turns) {
     const float x = clampf(turns, -0.47f, 0.47f);
     const int32_t offset = static_cast<int32_t>(x * 4294967296.0f);
     return sineLookup(sine, voice.partialPhase[0] + static_cast<uint32_t>(offset));
@@ -97,7 +97,7 @@ void flush(float* value) {
 
 // Body B and shell H of models 1..15 (any other model byte mixes nothing).
 template <int model>
-[[gnu::always_inline]] inline void mixModel(const float* sine, TomVoice& voice, const TomSample& s, float* body,
+[[gnu::always_inline]] inline void mixModel(const SineSegment* sine, TomVoice& voice, const TomSample& s, float* body,
                                             float* shell) {
     TunedTomRegion& tt = voice.tt;
     const float e0 = s.fundamentalEnv, e3 = s.sweepEnv, E1 = s.shellEnv1, E2 = s.shellEnv2, b0 = s.plainFundamental;
@@ -205,7 +205,7 @@ template <int model>
 // Body B and shell H of models 16 and 17: the fundamental and partials plus
 // two damped resonators at fixed shell frequencies.
 template <int model>
-[[gnu::always_inline]] inline void mixShell(const float* sine, TomVoice& voice, const TomSample& s, float* body,
+[[gnu::always_inline]] inline void mixShell(const SineSegment* sine, TomVoice& voice, const TomSample& s, float* body,
                                             float* shell) {
     TunedTomRegion& tt = voice.tt;
     const int variant = tt.variant;
@@ -354,7 +354,7 @@ template <int model>
 // One sample of the voice, scaled by its attack ramp and chokeGain. The
 // model is chosen at compile time, so its mix is the only one in the loop.
 template <int model>
-[[gnu::always_inline]] inline float stepTunedTom(const float* sine, TomVoice& voice) {
+[[gnu::always_inline]] inline float stepTunedTom(const SineSegment* sine, TomVoice& voice) {
     TunedTomRegion& tt = voice.tt;
 
     TomSample s;
@@ -442,7 +442,7 @@ template <int model>
 
 template <int model>
 void renderTomModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    const float* sine = kit->sineTable;
+    const SineSegment* sine = kit->sineSegments;
     const float sideValue = voice->side;  // a tom has no width
     TomVoice v = loadTomVoice(voice);
     for (int32_t k = 0; k < count; ++k) {

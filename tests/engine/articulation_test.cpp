@@ -32,8 +32,8 @@ Voice* articulated(KitState* kit, const HatRow* row, int pad, int voiceKind, int
 // stood in for by a decaying tone and the voice's own noise.
 float articulateOne(KitState* kit, Voice* voice) {
     const float n = noiseBipolar(noiseNext(&voice->noiseState));
-    const float a =
-        0.5f * sineLookup(kit->sineTable, static_cast<uint32_t>(voice->position) * 23000000u) * voice->envelopeLevel[0];
+    const float a = 0.5f * sineLookup(kit->sineSegments, static_cast<uint32_t>(voice->position) * 23000000u) *
+                    voice->envelopeLevel[0];
     const float y = applyArticulation(kit, voice, a, n);
     voice->envelopeLevel[0] *= 0.9997f;
     voice->position += 1;

@@ -23,7 +23,7 @@ void hashPrimitives(Fnv1a* hash) {
     }
     for (uint32_t k = 0; k < 2000; ++k) {
         uint32_t phase = k * 2147483u + 977u;
-        hash->real(sineLookup(kit->sineTable, phase));
+        hash->real(sineLookup(kit->sineSegments, phase));
         float hz = 0.37f * static_cast<float>(k) * static_cast<float>(k) - 50.0f;
         hash->word(phaseIncrement(hz, kit->phasePerHz));
         float x = -0.75f + 0.00075f * static_cast<float>(k);

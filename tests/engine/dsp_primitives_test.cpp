@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/dsp.h"
@@ -15,15 +16,38 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 
 TEST(SineLookup, KeyPhasesOfTheRotatedTable) {
     auto kit = makeKit(0, 48000.0f);
-    const float* table = kit->sineTable;
-    EXPECT_EQ(sineLookup(table, 0u), 0.0f);
+    const SineSegment* sine = kit->sineSegments;
+    EXPECT_EQ(sineLookup(sine, 0u), 0.0f);
     // The table is built by rotation in single precision, within 1e-5 of sin.
-    EXPECT_NEAR(sineLookup(table, 0x40000000u), 1.0f, 1e-5f);
-    EXPECT_NEAR(sineLookup(table, 0x80000000u), 0.0f, 1e-5f);
-    EXPECT_NEAR(sineLookup(table, 0xC0000000u), -1.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(sine, 0x40000000u), 1.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(sine, 0x80000000u), 0.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(sine, 0xC0000000u), -1.0f, 1e-5f);
     // The last phase interpolates towards the guard entry 0.
-    EXPECT_NEAR(sineLookup(table, 0xFFFFFFFFu), 0.0f, 1e-5f);
-    EXPECT_EQ(table[1024], 0.0f);
+    EXPECT_NEAR(sineLookup(sine, 0xFFFFFFFFu), 0.0f, 1e-5f);
+    EXPECT_EQ(kit->sineTable[1024], 0.0f);
+}
+
+// The segments' pre-scaled slopes give the two-point interpolation of the
+// table to the bit, at every entry and across the whole fraction.
+TEST(SineLookup, SegmentsInterpolateTheTableBitForBit) {
+    auto kit = makeKit(0, 48000.0f);
+    const float* table = kit->sineTable;
+    const uint32_t fractions[] = {0u, 1u, 2u, 3u, 0x155555u, 0x200000u, 0x2AAAABu, 0x3FFFFEu, 0x3FFFFFu};
+    uint32_t noise = 0x2545F491u;
+    int mismatches = 0;
+    for (uint32_t index = 0; index < static_cast<uint32_t>(SineSegmentCount); ++index) {
+        for (int trial = 0; trial < 64; ++trial) {
+            noise = noise * 1664525u + 1013904223u;
+            const uint32_t fraction = trial < 9 ? fractions[trial] : noise >> 10;
+            const uint32_t phase = (index << 22) | fraction;
+            const float a = table[index];
+            const float b = table[index + 1];
+            const float expected = a + static_cast<float>(static_cast<int32_t>(fraction)) * 0x1p-22f * (b - a);
+            const float got = sineLookup(kit->sineSegments, phase);
+            mismatches += std::memcmp(&expected, &got, sizeof got) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(SineLookup, FollowsTheSineEverywhere) {
@@ -32,12 +56,12 @@ TEST(SineLookup, FollowsTheSineEverywhere) {
     for (uint32_t k = 0; k < 4096; ++k) {
         uint32_t phase = k * 1048576u + 12345u;
         double exact = std::sin(6.283185307179586 * static_cast<double>(phase) / 4294967296.0);
-        worst = std::fmax(worst, std::fabs(sineLookup(kit->sineTable, phase) - exact));
+        worst = std::fmax(worst, std::fabs(sineLookup(kit->sineSegments, phase) - exact));
     }
     EXPECT_LT(worst, 3e-5);
     // The cosine is a quarter turn ahead, with wrap-around.
-    EXPECT_NEAR(sineLookup(kit->sineTable, 0u + 0x40000000u), 1.0f, 1e-5f);
-    EXPECT_NEAR(sineLookup(kit->sineTable, 0xC0000000u + 0x40000000u), 0.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(kit->sineSegments, 0u + 0x40000000u), 1.0f, 1e-5f);
+    EXPECT_NEAR(sineLookup(kit->sineSegments, 0xC0000000u + 0x40000000u), 0.0f, 1e-5f);
 }
 
 TEST(Saturate, EdgeValues) {
@@ -153,7 +177,7 @@ TEST(PhaseIncrement, InBandProductsTruncateExactly) {
 TEST(PhasorResonator, RingsAtItsFrequencyAndDecays) {
     auto kit = makeKit(0, 48000.0f);
     PhasorResonator mode = {0.0f, 0.0f, 0.0f, 0.0f};
-    phasorResonatorTune(&mode, kit->sineTable, 1000.0f, kit->phasePerHz, 0.1f, kit->rate);
+    phasorResonatorTune(&mode, kit->sineSegments, 1000.0f, kit->phasePerHz, 0.1f, kit->rate);
     phasorResonatorStep(&mode, 1.0f);
     int crossings = 0;
     float previous = mode.im;

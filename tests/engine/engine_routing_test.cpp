@@ -115,6 +115,7 @@ TEST(EngineNoteOn, TakenInstanceIsAFreshKitOfTheDesign) {
     EXPECT_EQ(kit.invRate, expected->invRate);
     EXPECT_EQ(kit.dcPole, expected->dcPole);
     EXPECT_EQ(0, std::memcmp(kit.sineTable, expected->sineTable, sizeof kit.sineTable));
+    EXPECT_EQ(0, std::memcmp(kit.sineSegments, expected->sineSegments, sizeof kit.sineSegments));
     EXPECT_EQ(0, std::memcmp(kit.macros, expected->macros, sizeof kit.macros));
     EXPECT_EQ(kit.tempo, 133.0f);
     EXPECT_EQ(kit.outputTrim, expected->outputTrim);

@@ -140,10 +140,13 @@ TEST(KitSelectDesign, KeepsTempoMacrosAndSineTable) {
     kitSetTempo(kit.get(), 100.0f);
     kitSetMacro(kit.get(), MacroTune, 0.8f);
     float sine = kit->sineTable[100];
+    SineSegment segment = kit->sineSegments[100];
     kitSelectDesign(kit.get(), 20);
     EXPECT_EQ(kit->tempo, 100.0f);
     EXPECT_EQ(kit->macros[MacroTune], 0.8f);
     EXPECT_EQ(kit->sineTable[100], sine);
+    EXPECT_EQ(kit->sineSegments[100].start, segment.start);
+    EXPECT_EQ(kit->sineSegments[100].slope, segment.slope);
     EXPECT_EQ(kit->rate, 44100.0f);
 }
 

@@ -69,7 +69,7 @@ inline HatRow hatRow(int pattern, int layerMode, int postMode, int accentPad = 4
 // same bits on every architecture.
 inline BankFrame movingFrame(const KitState* kit, int32_t i) {
     const uint32_t n = static_cast<uint32_t>(i);
-    const float* table = kit->sineTable;
+    const SineSegment* table = kit->sineSegments;
     BankFrame f;
     for (uint32_t j = 0; j < 4; ++j) {
         f.partial[j] = sineLookup(table, n * (9000000u * (j + 1)) + j * 0x30000000u);
