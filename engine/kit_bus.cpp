@@ -294,13 +294,17 @@ void busFrames(KitState* kit, const BusConstants& constants, BusLocals* state, f
         kit->reverbLines[1][write] = 0.86f * sR + feedback * (half - d[1]);
         kit->reverbLines[2][write] = 0.57f * sL + 0.19f * sR + feedback * (half - d[2]);
         kit->reverbLines[3][write] = -0.19f * sL - 0.61f * sR + feedback * (half - d[3]);
-        if (b->fill < ReverbLineSize) {
+        if (general && b->fill < ReverbLineSize) {
             b->fill += 1;
         }
 
         outL[k] = outputStage(c, b, 0, outL[k], wet.left, amount, makeUp);
         outR[k] = outputStage(c, b, 1, outR[k], wet.right, amount, makeUp);
         b->writeIndex = (write + 1u) & ReverbMask;
+    }
+    if (!general) {
+        // Only the general form reads the fill as it goes.
+        b->fill = b->fill + frames < ReverbLineSize ? b->fill + frames : ReverbLineSize;
     }
     *state = local;
 }

@@ -127,9 +127,10 @@ void KestruneTessaly::process(vqd::ProcessContext& context) {
             const int32_t n = (to - from - k) < RenderSlice ? (to - from - k) : RenderSlice;
             engineRender(engine, left + from + k, right + from + k, static_cast<uint32_t>(n));
         }
+        // Written as selects so that the loop vectorises.
         for (int32_t i = from; i < to; ++i) {
-            if (std::fabs(left[i]) < DenormalFloor) left[i] = 0.0f;
-            if (std::fabs(right[i]) < DenormalFloor) right[i] = 0.0f;
+            left[i] = std::fabs(left[i]) < DenormalFloor ? 0.0f : left[i];
+            right[i] = std::fabs(right[i]) < DenormalFloor ? 0.0f : right[i];
         }
     };
 
