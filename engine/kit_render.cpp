@@ -72,7 +72,7 @@ void renderSliceOf(const KitState* kit, Voice* voice, float* sample, float* side
 void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     switch (voiceModel(voice)) {
         case VoiceModel::SampledStroke:
-            return renderSliceOf<renderSampledStroke>(kit, voice, sample, side, count);
+            return renderSampledStrokeSlice(kit, voice, sample, side, count);
         case VoiceModel::HandPercussion:
             return renderSliceOf<renderHandPercussion>(kit, voice, sample, side, count);
         case VoiceModel::SampledKick:

@@ -108,7 +108,10 @@ Articulated articulate(int32_t articulation, float v, float A, float Br, float D
 
 }  // namespace
 
-float adpcmDecodeNext(AdpcmLayer* layer) {
+namespace {
+
+// adpcmDecodeNext, inlined into the slice loop.
+[[gnu::always_inline]] inline float decodeNext(AdpcmLayer* layer) {
     if (layer->nibblePos >= layer->nibbleCount) {
         return 0.0f;
     }
@@ -130,6 +133,12 @@ float adpcmDecodeNext(AdpcmLayer* layer) {
     layer->predictor = clampInt(predicted, -32768, 32767);
     layer->stepIndex = clampInt(layer->stepIndex + ImaIndexTable[code & 7u], 0, ImaStepCount - 1);
     return static_cast<float>(layer->predictor) / 32768.0f;
+}
+
+}  // namespace
+
+float adpcmDecodeNext(AdpcmLayer* layer) {
+    return decodeNext(layer);
 }
 
 void startAdpcmLayer(AdpcmLayer* layer, int32_t clip, const KitState* kit, float pitch) {
@@ -233,40 +242,95 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     return 1;
 }
 
-float renderSampledStroke(const KitState* kit, Voice* voice) {
-    SampledStrokeRegion* s = &voice->sampledStroke;
-    const int32_t p = voice->position;
-    const float snap = kit->macros[MacroSnap];
+namespace {
 
-    float out[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 3; ++i) {
-        if (!(s->layerGain[i] > 0.0f) || p < s->startDelay[i]) {
-            continue;
-        }
-        AdpcmLayer* layer = &s->layers[i];
-        out[i] = s->layerGain[i] * (layer->previous + layer->fraction * (layer->current - layer->previous));
-        layer->fraction += layer->step;
-        while (layer->fraction >= 1.0f) {
-            layer->fraction -= 1.0f;
-            layer->previous = layer->current;
-            layer->current = adpcmDecodeNext(layer);
-        }
+// A stroke voice as the renderer sees it, held in locals over a slice: its
+// region and the voice words it changes, stored back at the slice's end,
+// and the choke's multiplier, which it only reads.
+struct StrokeVoice {
+    SampledStrokeRegion stroke;
+    int32_t position;
+    float chokeGain;
+    float side;
+
+    float chokeMultiplier;
+};
+
+StrokeVoice loadStrokeVoice(const Voice* voice) {
+    StrokeVoice v;
+    v.stroke = voice->sampledStroke;
+    v.position = voice->position;
+    v.chokeGain = voice->chokeGain;
+    v.side = voice->side;
+    v.chokeMultiplier = voice->chokeMultiplier;
+    return v;
+}
+
+void storeStrokeVoice(const StrokeVoice& v, Voice* voice) {
+    voice->sampledStroke = v.stroke;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    voice->side = v.side;
+}
+
+// One layer's interpolated sample at position p, scaled by its gain; 0 for
+// a silent layer or one still waiting for its start.
+[[gnu::always_inline]] inline float stepLayer(AdpcmLayer& layer, float gain, int32_t startDelay, int32_t p) {
+    if (!(gain > 0.0f) || p < startDelay) {
+        return 0.0f;
     }
+    const float out = gain * (layer.previous + layer.fraction * (layer.current - layer.previous));
+    layer.fraction += layer.step;
+    while (layer.fraction >= 1.0f) {
+        layer.fraction -= 1.0f;
+        layer.previous = layer.current;
+        layer.current = decodeNext(&layer);
+    }
+    return out;
+}
+
+// One sample of the voice; snapDepth is how far the snap macro lifts the
+// upper band at the start of the snap envelope.
+[[gnu::always_inline]] inline float stepSampledStroke(StrokeVoice& voice, float snapDepth) {
+    SampledStrokeRegion& s = voice.stroke;
+    const int32_t p = voice.position;
+
+    float out[3];
+    out[0] = stepLayer(s.layers[0], s.layerGain[0], s.startDelay[0], p);
+    out[1] = stepLayer(s.layers[1], s.layerGain[1], s.startDelay[1], p);
+    out[2] = stepLayer(s.layers[2], s.layerGain[2], s.startDelay[2], p);
 
     const float sum = out[0] + out[1] + out[2];
-    s->splitState += s->splitCoef * (sum - s->splitState);
-    if (p >= s->gateAt) {
-        s->gateEnv *= s->gateDecay;
+    s.splitState += s.splitCoef * (sum - s.splitState);
+    if (p >= s.gateAt) {
+        s.gateEnv *= s.gateDecay;
     }
-    const float y = s->splitState + s->brightness * (sum - s->splitState) * (1.0f + 1.18f * (snap - 0.5f) * s->snapEnv);
-    const float yd = y * s->strokeDrive;
-    const float g = voice->chokeGain * s->gateEnv * s->bodyEnv * s->strokeLevel;
+    const float y = s.splitState + s.brightness * (sum - s.splitState) * (1.0f + snapDepth * s.snapEnv);
+    const float yd = y * s.strokeDrive;
+    const float g = voice.chokeGain * s.gateEnv * s.bodyEnv * s.strokeLevel;
     const float result = g * yd / (1.0f + 0.18f * absf(yd));
-    voice->side = s->sideAmount * g * (out[1] - 0.25f * out[0] - 0.75f * out[2]);
+    voice.side = s.sideAmount * g * (out[1] - 0.25f * out[0] - 0.75f * out[2]);
 
-    s->snapEnv *= s->snapDecay;
-    s->bodyEnv *= s->bodyDecay;
-    voice->chokeGain *= voice->chokeMultiplier;
-    voice->position = p + 1;
+    s.snapEnv *= s.snapDecay;
+    s.bodyEnv *= s.bodyDecay;
+    voice.chokeGain *= voice.chokeMultiplier;
+    voice.position = p + 1;
     return result;
+}
+
+}  // namespace
+
+void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    StrokeVoice v = loadStrokeVoice(voice);
+    // The macros only change between blocks.
+    const float snapDepth = 1.18f * (kit->macros[MacroSnap] - 0.5f);
+    for (int32_t k = 0; k < count; ++k) {
+        sample[k] = stepSampledStroke(v, snapDepth);
+        side[k] = v.side;
+    }
+    storeStrokeVoice(v, voice);
+}
+
+float renderSampledStroke(const KitState* kit, Voice* voice) {
+    return renderOneSample(renderSampledStrokeSlice, kit, voice);
 }

@@ -55,11 +55,17 @@ struct SampledStrokeRegion {
 // hi-hat choke on pads 2 and 3. It takes its voice with kitStartVoice,
 // fills it (strokeMarker = 1, voiceKind, gains, send, length), raises the
 // tail with kitRaiseTail and returns 1; 0 leaves the hit silent. The
-// renderer reads the kit's snap macro on every sample.
+// renderer reads the kit's snap macro on every slice, so a change of snap
+// reaches a sounding stroke from the next block on.
 int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity);
 
 // One sample of a SampledStroke voice; also writes the voice's side.
 float renderSampledStroke(const KitState* kit, Voice* voice);
+
+// The voice's next count (1..96) samples and the side value after each, as
+// count calls of renderSampledStroke give them, with the voice's state held
+// in locals over the slice.
+void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
 // Starts a zero-filled layer on clip 0..85 at a pitch factor and decodes
 // the clip's first code, so the layer glides from 0 to it over one step.
