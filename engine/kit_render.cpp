@@ -74,7 +74,7 @@ void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* s
         case VoiceModel::SampledStroke:
             return renderSampledStrokeSlice(kit, voice, sample, side, count);
         case VoiceModel::HandPercussion:
-            return renderSliceOf<renderHandPercussion>(kit, voice, sample, side, count);
+            return renderHandPercussionSlice(kit, voice, sample, side, count);
         case VoiceModel::SampledKick:
             return renderSampledKickSlice(kit, voice, sample, side, count);
         case VoiceModel::SnareClap:

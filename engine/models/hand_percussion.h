@@ -22,9 +22,9 @@ struct Voice;
 constexpr int32_t HandPercussionVariant = 89;
 constexpr int HandPercStringSize = 96;
 
-// A HandPercussion voice is marked by designVariant = HandPercussionVariant
-// in the common header, not by a field of this region.
-struct HandPercussionRegion {
+// The region's words but its plucked line, which a renderer holds in locals
+// over a slice.
+struct HandPercScalars {
     uint8_t model;
     uint8_t articulation;
     uint8_t kind;
@@ -64,9 +64,8 @@ struct HandPercussionRegion {
     float noiseHighCoef;
     float noiseLowCoef;
     float hissCoef;
-    float modeState[4][2];                 // re, im
-    float modeCoef[4][2];                  // r cos w, r sin w
-    float stringLine[HandPercStringSize];  // kind 9
+    float modeState[4][2];  // re, im
+    float modeCoef[4][2];   // r cos w, r sin w
     int32_t stringWrite;
     int32_t stringDelay;  // 3..92
     int32_t stringCount;
@@ -79,6 +78,12 @@ struct HandPercussionRegion {
     float stringPrev;
     float stringAllpass;
     float stringSmooth;
+};
+
+// A HandPercussion voice is marked by designVariant = HandPercussionVariant
+// in the common header, not by a field of this region.
+struct HandPercussionRegion : HandPercScalars {
+    float stringLine[HandPercStringSize];  // kind 9
 };
 
 constexpr int32_t HandPercNever = (1 << 30) - 1;
@@ -99,6 +104,9 @@ int32_t setupHandPercussion(KitState* kit, uint32_t pad, float velocity);
 // table is refused (0) before anything is touched.
 int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity, const HandPercEntry* entry);
 
-// One sample of a HandPercussion voice: gated, saturated and scaled by
-// chokeGain; writes no side signal.
+// The voice's next count samples, each gated, saturated and scaled by
+// chokeGain; the model writes no side signal, so side[k] is the voice's.
+void renderHandPercussionSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
+
+// One sample of a HandPercussion voice.
 float renderHandPercussion(const KitState* kit, Voice* voice);
