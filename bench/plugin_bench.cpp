@@ -13,7 +13,9 @@
 //
 // Per scenario and configuration it prints ns per frame, the real-time
 // factor, and the worst and 99th-percentile block as a share of the block's
-// time budget (frames / rate).
+// time budget (frames / rate). The first block of a freshly loaded plug-in
+// also pays for its first touch of code and tables, so it has a column of its
+// own and the worst and 99th percentile are taken over the blocks after it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -221,7 +223,8 @@ Run prepare(const std::string& path, Scenario scenario, float rate, int block, i
 struct Timing {
     double nsPerFrame;
     double realTime;
-    double worstShare;  // worst block / its budget
+    double firstShare;  // the first block / its budget
+    double worstShare;  // worst block after the first / its budget
     double p99Share;
 };
 
@@ -262,13 +265,18 @@ Timing play(Run& run, float rate, int block, int64_t frames, bool count) {
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             blockNs.push_back(ns);
             total += ns;
+            // The test host logs every callback (the plug-in asks for the time
+            // each block); emptying the log here, untimed, keeps its growth out
+            // of the blocks.
+            host.clearCalls();
         }
         done += n;
     }
     Timing t{};
     if (count || blockNs.empty()) return t;
     const double budgetNs = 1e9 * block / rate;
-    std::vector<double> sorted = blockNs;
+    t.firstShare = blockNs.front() / budgetNs;
+    std::vector<double> sorted(blockNs.size() > 1 ? blockNs.begin() + 1 : blockNs.begin(), blockNs.end());
     std::sort(sorted.begin(), sorted.end());
     t.nsPerFrame = total / static_cast<double>(done);
     t.realTime = 1e9 / rate / t.nsPerFrame;
@@ -425,8 +433,8 @@ int main(int argc, char** argv) {
     for (size_t p = 0; several && p < plugins.size(); ++p) {
         std::printf("plug-in %c: %s\n", static_cast<char>('a' + p), plugins[p].c_str());
     }
-    std::printf("%-10s %6s %5s %10s %10s %9s %9s\n", "scenario", "rate", "block", "ns/frame", "x realtime", "worst %",
-                "p99 %");
+    std::printf("%-10s %6s %5s %10s %10s %9s %9s %9s\n", "scenario", "rate", "block", "ns/frame", "x realtime",
+                "first %", "worst %", "p99 %");
     const ScenarioInfo* last = nullptr;
     for (const Config& c : configs) {
         if (c.scenario != last) {
@@ -435,15 +443,16 @@ int main(int argc, char** argv) {
             std::printf("\n");
             last = c.scenario;
         }
-        std::vector<double> ns, rt, worst, p99;
+        std::vector<double> ns, rt, first, worst, p99;
         for (const Timing& t : c.rounds) {
             ns.push_back(t.nsPerFrame);
             rt.push_back(t.realTime);
+            first.push_back(t.firstShare * 100.0);
             worst.push_back(t.worstShare * 100.0);
             p99.push_back(t.p99Share * 100.0);
         }
-        std::printf("%-10s %6.0f %5d %10.1f %10.1f %9.2f %9.2f", c.scenario->name, c.rate, c.block, median(ns),
-                    median(rt), median(worst), median(p99));
+        std::printf("%-10s %6.0f %5d %10.1f %10.1f %9.2f %9.2f %9.2f", c.scenario->name, c.rate, c.block, median(ns),
+                    median(rt), median(first), median(worst), median(p99));
         if (several) std::printf("  %c", static_cast<char>('a' + c.plugin));
         std::printf("\n");
     }
