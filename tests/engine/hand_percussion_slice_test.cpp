@@ -92,35 +92,4 @@ TEST(HandPercSlice, UnevenSlicesMatchSampleBySample) {
     EXPECT_EQ(voices, 3L * HandPercDesignCount * 12);
 }
 
-// A kind past the table's (which no recipe reaches) takes the default
-// paths, those of the last kind.
-TEST(HandPercSlice, StrayKindPlaysAsTheLast) {
-    enginetest::KitPtr kit = handtest::handKit(HandPercDesignFirst, 48000.0f);
-    kitTriggerPad(kit.get(), HandPads[0], 0.9f);
-    const Voice* voice = handtest::startedHand(kit.get(), HandPads[0]);
-    ASSERT_NE(voice, nullptr);
-    Voice last = *voice;
-    Voice stray = *voice;
-    last.handPercussion.kind = HandPercKindCount - 1;
-    stray.handPercussion.kind = 200;
-    const int32_t slices[] = {1, 96, 37, 64, 5};
-    bool sounded = false;
-    for (int round = 0; round < 20; ++round) {
-        for (int32_t count : slices) {
-            float a[MaxKitBlockFrames];
-            float b[MaxKitBlockFrames];
-            float sideA[MaxKitBlockFrames];
-            float sideB[MaxKitBlockFrames];
-            renderVoiceSlice(kit.get(), &last, a, sideA, count);
-            renderVoiceSlice(kit.get(), &stray, b, sideB, count);
-            for (int32_t k = 0; k < count; ++k) {
-                ASSERT_EQ(bitsOf(a[k]), bitsOf(b[k])) << "sample " << last.position - count + k;
-                sounded = sounded || a[k] != 0.0f;
-            }
-        }
-    }
-    EXPECT_TRUE(sounded);
-    EXPECT_EQ(stray.handPercussion.kind, 200);
-}
-
 }  // namespace

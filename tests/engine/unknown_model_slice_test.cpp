@@ -1,7 +1,8 @@
 // A metal or modal voice whose model field names no model of its table
 // plays the default paths of its renderer, which are those of the first
-// model of its table. The slice renderers choose their model's code once per
-// slice from that field, so a stray value must land on the same paths.
+// model of its table; a hand-percussion kind past its table plays the last
+// kind's. The slice renderers choose their model's code once per slice from
+// that field, so a stray value must land on the same paths.
 #include <gtest/gtest.h>
 
 #include "engine/data/metal_tables.h"
@@ -9,6 +10,7 @@
 #include "engine/kit_render.h"
 #include "engine/trigger.h"
 #include "engine_test_support.h"
+#include "hand_percussion_test_support.h"
 
 namespace {
 
@@ -21,10 +23,10 @@ struct StrayModelCase {
     int32_t firstModel;  // the model whose paths a stray value takes
 };
 
-// Renders two copies of one voice, one whose model field names the table's
-// first model and one whose field lies outside the table, in uneven slices,
-// and compares every sample's bits.
-void expectStrayPlaysAsFirst(const KitState* kit, Voice* first, Voice* stray) {
+// Renders two copies of one voice, one whose model field names the model
+// whose paths a stray value takes and one whose field lies outside the
+// table, in uneven slices, and compares every sample's bits.
+void expectStrayPlaysAs(const KitState* kit, Voice* first, Voice* stray) {
     const int32_t slices[] = {1, 96, 37, 64, 5, 96};
     bool sounded = false;
     for (int round = 0; round < 40; ++round) {
@@ -60,7 +62,7 @@ TEST(StrayModelSlice, MetalFamiliesPlayTheirFirstModel) {
         first.metal.model = c.firstModel;
         stray.metal.model = CymbalModelLast + 40;
         SCOPED_TRACE(c.pad);
-        expectStrayPlaysAsFirst(kit.get(), &first, &stray);
+        expectStrayPlaysAs(kit.get(), &first, &stray);
     }
 }
 
@@ -77,8 +79,21 @@ TEST(StrayModelSlice, ModalPlaysThePlainModel) {
         first.modal.model = ModalModelFirst;
         stray.modal.model = -3;
         SCOPED_TRACE(pad);
-        expectStrayPlaysAsFirst(kit.get(), &first, &stray);
+        expectStrayPlaysAs(kit.get(), &first, &stray);
     }
+}
+
+TEST(StrayModelSlice, HandPercussionPlaysTheLastKind) {
+    enginetest::KitPtr kit = handtest::handKit(HandPercDesignFirst, 48000.0f);
+    kitTriggerPad(kit.get(), handtest::HandPads[0], 0.9f);
+    const Voice* voice = handtest::startedHand(kit.get(), handtest::HandPads[0]);
+    ASSERT_NE(voice, nullptr);
+    Voice last = *voice;
+    Voice stray = *voice;
+    last.handPercussion.kind = HandPercKindCount - 1;
+    stray.handPercussion.kind = 200;
+    expectStrayPlaysAs(kit.get(), &last, &stray);
+    EXPECT_EQ(stray.handPercussion.kind, 200);
 }
 
 }  // namespace
