@@ -382,14 +382,12 @@ void renderKindSlice(const KitState* kit, Voice* voice, float* sample, float* si
     storeHandVoice(v, voice);
 }
 
-using HandSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
-
 template <size_t... kind>
-constexpr std::array<HandSliceRenderer, HandPercKindCount> kindRenderers(std::index_sequence<kind...>) {
+constexpr std::array<VoiceSliceRenderer, HandPercKindCount> kindRenderers(std::index_sequence<kind...>) {
     return {renderKindSlice<static_cast<int32_t>(kind)>...};
 }
 
-constexpr std::array<HandSliceRenderer, HandPercKindCount> KindRenderers =
+constexpr std::array<VoiceSliceRenderer, HandPercKindCount> KindRenderers =
     kindRenderers(std::make_index_sequence<HandPercKindCount>());
 
 }  // namespace

@@ -385,17 +385,16 @@ void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* s
     voice->envelopeLevel[1] = m.env[1] * m.gate;
 }
 
-using MetalSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
 constexpr int32_t MetalFamilyModels = 8;
 
 template <MetalFamily family, int32_t first, size_t... row>
-constexpr std::array<MetalSliceRenderer, MetalFamilyModels> familyRenderers(std::index_sequence<row...>) {
+constexpr std::array<VoiceSliceRenderer, MetalFamilyModels> familyRenderers(std::index_sequence<row...>) {
     return {renderModelSlice<family, first + static_cast<int32_t>(row)>...};
 }
 
 // The slice renderers of a family's eight models, the first model first.
 template <MetalFamily family, int32_t first>
-constexpr std::array<MetalSliceRenderer, MetalFamilyModels> FamilyRenderers =
+constexpr std::array<VoiceSliceRenderer, MetalFamilyModels> FamilyRenderers =
     familyRenderers<family, first>(std::make_index_sequence<MetalFamilyModels>());
 
 // A model outside the family's eight plays as its first model, which takes

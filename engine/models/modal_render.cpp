@@ -247,11 +247,9 @@ void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* s
     voice->envelopeLevel[1] = v.peak;
 }
 
-using ModalSliceRenderer = void (*)(const KitState*, Voice*, float*, float*, int32_t);
-
 // By model; row 0 stands for a model outside the table, which takes every
 // default path, as the plain model 1 does.
-constexpr ModalSliceRenderer ModalSliceRenderers[ModalModelLast + 1] = {renderModelSlice<ModalModelFirst>,
+constexpr VoiceSliceRenderer ModalSliceRenderers[ModalModelLast + 1] = {renderModelSlice<ModalModelFirst>,
                                                                         renderModelSlice<1>,
                                                                         renderModelSlice<2>,
                                                                         renderModelSlice<3>,

@@ -452,22 +452,21 @@ void renderTomModelSlice(const KitState* kit, Voice* voice, float* sample, float
     storeTomVoice(v, voice);
 }
 
-using ModelSlice = void (*)(const KitState*, Voice*, float*, float*, int32_t);
-
 // One slice renderer per model byte 0..TomModelLast; 0 stands for any byte
 // outside the table and mixes no body or shell.
 template <int... models>
-constexpr ModelSlice ModelSlices[] = {&renderTomModelSlice<models>...};
+constexpr VoiceSliceRenderer ModelSlices[] = {&renderTomModelSlice<models>...};
 
 template <int... models>
-ModelSlice modelSliceOf(int model, std::integer_sequence<int, models...>) {
+VoiceSliceRenderer modelSliceOf(int model, std::integer_sequence<int, models...>) {
     return ModelSlices<models...>[model <= TomModelLast ? model : 0];
 }
 
 }  // namespace
 
 void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    const ModelSlice render = modelSliceOf(voice->tunedTom.model, std::make_integer_sequence<int, TomModelLast + 1>());
+    const VoiceSliceRenderer render =
+        modelSliceOf(voice->tunedTom.model, std::make_integer_sequence<int, TomModelLast + 1>());
     render(kit, voice, sample, side, count);
 }
 
