@@ -272,8 +272,9 @@ void busFrames(KitState* kit, const BusConstants& constants, BusLocals* state, f
         const float sL = sendL[k];
         const float sR = sendR[k];
         if (echo) {
-            // It runs at rate / D and is smoothed back to the full rate by the
-            // output follower.
+            // The echo sums the sends over echoDecimation frames and ticks
+            // once per echoDecimation frames (at most 5 kHz); the output
+            // follower smooths it back to the full rate.
             b->echoAccum[0] += sL;
             b->echoAccum[1] += sR;
             b->echoDecimationCount += 1;

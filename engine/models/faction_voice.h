@@ -13,8 +13,9 @@ struct KitDesignParamsRow;
 constexpr int32_t FirstLayerFactionVoiceId = 11;  // ids 11..14 continue as a layered voice
 constexpr int32_t LastFactionVoiceId = 14;
 
-// factionVoiceId 1..14 (0 = none). renderKitBlock reads it: ids 1 and 2
-// are lowered by the kit's duck envelope in the mix.
+// factionVoiceId 1..14 (0 = none). The kit's mix (mixSamples in
+// engine/kit_render.cpp) reads it: ids 1 and 2 are lowered by the kit's duck
+// envelope.
 struct FactionVoiceRegion {
     uint32_t fvPhase[6];  // tone phases 0..4, modulator phase 5; the layer uses 0 and 1
     uint32_t fvInc[6];

@@ -1,5 +1,5 @@
 // HandPercussion set-up: everything the renderer needs is computed here once
-// per hit. The per-sample renderer is in hand_percussion_render.cpp.
+// per hit. The slice renderer is in hand_percussion_render.cpp.
 #include "engine/models/hand_percussion.h"
 
 #include "engine/data/hand_perc_tables.h"

@@ -1,6 +1,6 @@
 // Metal set-up: the shared partial bank, noise filters and envelopes, then
 // the values each pad family (cymbal, shaker, closed and open hat) gives
-// them. The per-sample renderer is in metal_render.cpp.
+// them. The slice renderer is in metal_render.cpp.
 #include "engine/models/metal.h"
 
 #include "engine/data/macro_defaults.h"

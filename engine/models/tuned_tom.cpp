@@ -1,5 +1,5 @@
 // TunedTom set-up: everything the renderer needs is computed here once per
-// hit. The per-sample renderer is in tuned_tom_render.cpp.
+// hit. The slice renderer is in tuned_tom_render.cpp.
 #include "engine/models/tuned_tom.h"
 
 #include "engine/data/pad_tables.h"
