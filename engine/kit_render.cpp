@@ -209,10 +209,6 @@ VoiceModel voiceModel(const Voice* voice) {
     return VoiceModel::Layered;
 }
 
-float renderVoiceSample(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderVoiceSlice, kit, voice);
-}
-
 void renderKitBlock(KitState* kit, float* outL, float* outR, int32_t frames) {
     if (kit == nullptr || outL == nullptr || outR == nullptr || frames < 1 || frames > MaxKitBlockFrames) {
         return;

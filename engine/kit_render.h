@@ -45,6 +45,3 @@ VoiceModel voiceModel(const Voice* voice);
 // Renders the voice's next count (1..96) samples and the side value left
 // after each.
 void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
-
-// One sample of a voice from the model its markers name.
-float renderVoiceSample(const KitState* kit, Voice* voice);

@@ -2,21 +2,32 @@
 // common header that the trigger writes and the render frame reads.
 //
 // A voice is zero-filled when it is taken, so every region starts at zero
-// and a model is recognised by a non-zero marker in its own region (the
-// order of the tests is renderKitBlock's). The regions never overlap: the
-// dispatch tests several models' markers on every voice, and no model
-// writes another model's marker.
+// and a model is recognised by a non-zero marker in its own region; the
+// order of the tests lives in voiceModel (engine/kit_render.cpp). The
+// regions never overlap: the dispatch tests several models' markers on
+// every voice, and no model writes another model's marker.
 //
-// Renderer contract: a model's renderer is called once per sample of an
-// active voice with the kit and the voice. It returns the voice's mono
-// sample for that frame, already scaled by the model's own envelopes, level
-// and chokeGain (which it advances by chokeMultiplier every sample); it may
-// write side for that frame; it advances position by exactly 1. It never
-// changes active or length: ending the voice is the frame's job.
+// Renderer contract. renderKitBlock renders each active voice once per
+// block through renderVoiceSlice, which calls the slice renderer of the
+// model voiceModel names with count = min(length - position, frames)
+// samples, 1..96, and mixes them afterwards. Within a slice the kit, its
+// macros included, stays as it is (they change between blocks). The
+// renderer writes sample[0..count) (the voice's mono samples, already
+// scaled by the model's own envelopes, level and chokeGain) and
+// side[0..count) (the voice's side after each sample: a model with width
+// writes side every sample, the others leave it as it is). It leaves the
+// voice as count single samples would: position advanced by count and
+// chokeGain multiplied by chokeMultiplier once per sample. A count below 1
+// renders nothing and leaves the voice as it is. It never changes active,
+// length, pad, the markers, gains or send: the frame reads them after the
+// slice and ends the voice. The models without a slice renderer of their
+// own give one sample per call (position advanced by 1, side written for
+// it), and renderVoiceSlice calls them count times.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "engine/models/articulation.h"
 #include "engine/models/body_layer.h"
@@ -135,10 +146,42 @@ struct KitState;
 // A renderer of a voice's next count samples and side values.
 using VoiceSliceRenderer = void (*)(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
-// The next sample alone, for the callers that render sample by sample.
-inline float renderOneSample(VoiceSliceRenderer renderSlice, const KitState* kit, Voice* voice) {
-    float sample;
-    float side;
-    renderSlice(kit, voice, &sample, &side, 1);
-    return sample;
+// A model's slice renderers: one compile-time instance per value first..last
+// of the voice field that chooses the model's code (a model byte, a kind),
+// so the choice is made once per slice; fallback is the value whose instance
+// plays a value outside first..last. Built by sliceRenderers.
+template <int32_t first, int32_t last>
+struct SliceRenderers {
+    VoiceSliceRenderer instance[last - first + 1];
+    int32_t fallback;
+
+    // The voice's next count samples from the instance for value; a count
+    // below 1 renders nothing.
+    void render(int32_t value, const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) const {
+        if (count < 1) {
+            return;
+        }
+        const int32_t chosen = value >= first && value <= last ? value : fallback;
+        instance[chosen - first](kit, voice, sample, side, count);
+    }
+
+    // A model with one renderer has a table of one and no field to choose by.
+    void render(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) const {
+        static_assert(first == last, "a table of several renderers is chosen by a value");
+        render(first, kit, voice, sample, side, count);
+    }
+};
+
+// The table of instanceOf(std::integral_constant<int32_t, v>()) for every v
+// in first..last: instanceOf names the model's instance for v, as in
+// [](auto model) { return &renderModelSlice<decltype(model)::value>; }.
+template <int32_t first, int32_t last, typename InstanceOf, int32_t... offset>
+constexpr SliceRenderers<first, last> sliceRenderersOf(InstanceOf instanceOf, int32_t fallback,
+                                                       std::integer_sequence<int32_t, offset...>) {
+    return {{instanceOf(std::integral_constant<int32_t, first + offset>())...}, fallback};
+}
+
+template <int32_t first, int32_t last, typename InstanceOf>
+constexpr SliceRenderers<first, last> sliceRenderers(InstanceOf instanceOf, int32_t fallback) {
+    return sliceRenderersOf<first, last>(instanceOf, fallback, std::make_integer_sequence<int32_t, last - first + 1>());
 }

@@ -107,6 +107,3 @@ int32_t setupHandPercussionWithEntry(KitState* kit, uint32_t pad, float velocity
 // The voice's next count samples, each gated, saturated and scaled by
 // chokeGain; the model writes no side signal, so side[k] is the voice's.
 void renderHandPercussionSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
-
-// One sample of a HandPercussion voice.
-float renderHandPercussion(const KitState* kit, Voice* voice);

@@ -4,10 +4,6 @@
 // advance. Envelopes are read before this sample's decay. A slice holds the
 // voice's words in locals and stores them back at its end; the kind, which
 // decides the mix, is chosen once per slice.
-#include <array>
-#include <cstddef>
-#include <utility>
-
 #include "engine/data/hand_perc_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -19,7 +15,6 @@ namespace {
 // Third-oscillator offset of the kind-4 metal tone: 0.1484375 turn.
 constexpr uint32_t MetalToneOffset = 0x26000000u;
 
-// A kind past the table's plays as the last, which takes every default path.
 constexpr int32_t HandPercLastKind = HandPercKindCount - 1;
 
 // A hand-percussion voice as a slice sees it: its region's words and the
@@ -382,24 +377,13 @@ void renderKindSlice(const KitState* kit, Voice* voice, float* sample, float* si
     storeHandVoice(v, voice);
 }
 
-template <size_t... kind>
-constexpr std::array<VoiceSliceRenderer, HandPercKindCount> kindRenderers(std::index_sequence<kind...>) {
-    return {renderKindSlice<static_cast<int32_t>(kind)>...};
-}
-
-constexpr std::array<VoiceSliceRenderer, HandPercKindCount> KindRenderers =
-    kindRenderers(std::make_index_sequence<HandPercKindCount>());
+// By kind; a kind past the table's plays as the last, which takes every
+// default path.
+constexpr SliceRenderers<0, HandPercLastKind> KindRenderers = sliceRenderers<0, HandPercLastKind>(
+    [](auto kind) { return &renderKindSlice<decltype(kind)::value>; }, HandPercLastKind);
 
 }  // namespace
 
 void renderHandPercussionSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    if (count < 1) {
-        return;
-    }
-    const int32_t kind = voice->handPercussion.kind;
-    KindRenderers[kind < HandPercKindCount ? kind : HandPercLastKind](kit, voice, sample, side, count);
-}
-
-float renderHandPercussion(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderHandPercussionSlice, kit, voice);
+    KindRenderers.render(voice->handPercussion.kind, kit, voice, sample, side, count);
 }

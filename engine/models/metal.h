@@ -98,9 +98,6 @@ int32_t setupMetal(KitState* kit, Voice* voice, float pitchFactor, float decayFa
 // table).
 int32_t metalModelForPad(const MetalRow* row, uint32_t pad);
 
-// The next count (1..96) samples of a Metal voice, and the side value (the
-// voice's, which Metal leaves as it is) beside each.
+// The next count samples of a Metal voice, and the side value (the voice's,
+// which Metal leaves as it is) beside each.
 void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
-
-// One sample of a Metal voice.
-float renderMetal(const KitState* kit, Voice* voice);

@@ -3,10 +3,6 @@
 // them its own way. The family and its model are chosen once per slice, and
 // the voice's words are held in locals over the slice and stored back at its
 // end.
-#include <array>
-#include <cstddef>
-#include <utility>
-
 #include "engine/data/metal_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -26,15 +22,40 @@ struct NoiseBands {
     float n2;     // low-weighted band
 };
 
-// The common header words a metal sample reads and writes.
-struct MetalVoiceWords {
+// A metal voice as a slice sees it: its region's words but the delay line
+// and the common header words it reads, the first group of which it also
+// changes and stores back at the slice's end.
+struct MetalVoice {
     uint32_t noiseState;
     int32_t position;
+    float chokeGain;
     int32_t attackLength;
     float attackInverse;
-    float chokeGain;
     float chokeMultiplier;
+    MetalScalars metal;
 };
+
+MetalVoice loadMetalVoice(const Voice* voice) {
+    MetalVoice v;
+    v.metal = voice->metal;
+    v.noiseState = voice->noiseState;
+    v.position = voice->position;
+    v.chokeGain = voice->chokeGain;
+    v.attackLength = voice->attackLength;
+    v.attackInverse = voice->attackInverse;
+    v.chokeMultiplier = voice->chokeMultiplier;
+    return v;
+}
+
+void storeMetalVoice(const MetalVoice& v, Voice* voice) {
+    static_cast<MetalScalars&>(voice->metal) = v.metal;
+    voice->noiseState = v.noiseState;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    // What the last sample left, as every sample leaves it.
+    voice->envelopeLevel[0] = v.metal.env[0] * v.metal.gate;
+    voice->envelopeLevel[1] = v.metal.env[1] * v.metal.gate;
+}
 
 [[gnu::always_inline]] inline NoiseBands drawNoise(MetalScalars& m, uint32_t* noiseState) {
     NoiseBands bands;
@@ -325,10 +346,9 @@ template <MetalFamily family, int32_t model>
 }
 
 // One sample of a metal voice of the given family and model whose words
-// are held in m and v.
+// are held in v (m is v.metal).
 template <MetalFamily family, int32_t model>
-[[gnu::always_inline]] inline float metalSample(const KitState* kit, MetalScalars& m, float* delayLine,
-                                                MetalVoiceWords& v) {
+[[gnu::always_inline]] inline float metalSample(const KitState* kit, MetalScalars& m, float* delayLine, MetalVoice& v) {
     const int32_t p = v.position;
 
     NoiseBands noise = drawNoise(m, &v.noiseState);
@@ -367,63 +387,41 @@ template <MetalFamily family, int32_t model>
 
 template <MetalFamily family, int32_t model>
 void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    MetalScalars m = voice->metal;
-    MetalVoiceWords v = {voice->noiseState,    voice->position,  voice->attackLength,
-                         voice->attackInverse, voice->chokeGain, voice->chokeMultiplier};
+    MetalVoice v = loadMetalVoice(voice);
     float* delayLine = voice->metal.delayLine;
-    const float sideValue = voice->side;
+    const float sideValue = voice->side;  // no width
     for (int32_t k = 0; k < count; ++k) {
-        sample[k] = metalSample<family, model>(kit, m, delayLine, v);
+        sample[k] = metalSample<family, model>(kit, v.metal, delayLine, v);
         side[k] = sideValue;
     }
-    static_cast<MetalScalars&>(voice->metal) = m;
-    voice->noiseState = v.noiseState;
-    voice->position = v.position;
-    voice->chokeGain = v.chokeGain;
-    // What the last sample left, as every sample leaves it.
-    voice->envelopeLevel[0] = m.env[0] * m.gate;
-    voice->envelopeLevel[1] = m.env[1] * m.gate;
+    storeMetalVoice(v, voice);
 }
 
-constexpr int32_t MetalFamilyModels = 8;
-
-template <MetalFamily family, int32_t first, size_t... row>
-constexpr std::array<VoiceSliceRenderer, MetalFamilyModels> familyRenderers(std::index_sequence<row...>) {
-    return {renderModelSlice<family, first + static_cast<int32_t>(row)>...};
+// The slice renderers of a family's models first..last; a model outside
+// them plays as the first, which takes every default path of the family.
+template <MetalFamily family, int32_t first, int32_t last>
+constexpr SliceRenderers<first, last> familyRenderers() {
+    return sliceRenderers<first, last>([](auto model) { return &renderModelSlice<family, decltype(model)::value>; },
+                                       first);
 }
 
-// The slice renderers of a family's eight models, the first model first.
-template <MetalFamily family, int32_t first>
-constexpr std::array<VoiceSliceRenderer, MetalFamilyModels> FamilyRenderers =
-    familyRenderers<family, first>(std::make_index_sequence<MetalFamilyModels>());
-
-// A model outside the family's eight plays as its first model, which takes
-// every default path of the family.
-template <MetalFamily family, int32_t first>
-void renderFamilySlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    const int32_t model = voice->metal.model;
-    const bool known = model >= first && model < first + MetalFamilyModels;
-    FamilyRenderers<family, first>[known ? model - first : 0](kit, voice, sample, side, count);
-}
+constexpr auto CymbalRenderers = familyRenderers<MetalFamily::Cymbal, CymbalModelFirst, CymbalModelLast>();
+constexpr auto ShakerRenderers = familyRenderers<MetalFamily::Shaker, ShakerModelFirst, ShakerModelLast>();
+constexpr auto OpenHatRenderers = familyRenderers<MetalFamily::OpenHat, HatModelFirst, HatModelLast>();
+constexpr auto ClosedHatRenderers = familyRenderers<MetalFamily::ClosedHat, HatModelFirst, HatModelLast>();
 
 }  // namespace
 
 void renderMetalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    if (count < 1) {
-        return;
-    }
+    const int32_t model = voice->metal.model;
     switch (voice->pad) {
         case CymbalPad:
-            return renderFamilySlice<MetalFamily::Cymbal, CymbalModelFirst>(kit, voice, sample, side, count);
+            return CymbalRenderers.render(model, kit, voice, sample, side, count);
         case ShakerPad:
-            return renderFamilySlice<MetalFamily::Shaker, ShakerModelFirst>(kit, voice, sample, side, count);
+            return ShakerRenderers.render(model, kit, voice, sample, side, count);
         case OpenHatPad:
-            return renderFamilySlice<MetalFamily::OpenHat, HatModelFirst>(kit, voice, sample, side, count);
+            return OpenHatRenderers.render(model, kit, voice, sample, side, count);
         default:
-            return renderFamilySlice<MetalFamily::ClosedHat, HatModelFirst>(kit, voice, sample, side, count);
+            return ClosedHatRenderers.render(model, kit, voice, sample, side, count);
     }
-}
-
-float renderMetal(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderMetalSlice, kit, voice);
 }

@@ -100,11 +100,7 @@ bool modalEntryIsPlayable(const ModalEntry* entry);
 // lies outside its table.
 int32_t setupModal(KitState* kit, uint32_t pad, float velocity);
 
-// The next count (1..96) samples of a Modal voice, each scaled by the end
-// fade, outputGain and chokeGain, and the side value (the voice's, which
-// Modal leaves as it is) beside each.
+// The next count samples of a Modal voice, each scaled by the end fade,
+// outputGain and chokeGain, and the side value (the voice's, which Modal
+// leaves as it is) beside each.
 void renderModalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
-
-// One sample of a Modal voice: scaled by the end fade, outputGain and
-// chokeGain; writes no side signal.
-float renderModal(const KitState* kit, Voice* voice);

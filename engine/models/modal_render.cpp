@@ -175,21 +175,45 @@ template <int32_t model>
     }
 }
 
-// The common header words a modal sample reads and writes.
-struct ModalVoiceWords {
+// A modal voice as a slice sees it: its region's words but the delay line
+// and the common header words it reads, the first group of which it also
+// changes and stores back at the slice's end.
+struct ModalVoice {
+    ModalScalars modal;
     int32_t position;
+    float chokeGain;
+    float peak;  // envelopeLevel[0] and [1]
+
     int32_t length;
     float attackInverse;
-    float chokeGain;
     float chokeMultiplier;
-    float peak;  // envelopeLevel[0] and [1]
 };
 
+ModalVoice loadModalVoice(const Voice* voice) {
+    ModalVoice v;
+    v.modal = voice->modal;
+    v.position = voice->position;
+    v.chokeGain = voice->chokeGain;
+    v.peak = voice->envelopeLevel[0];
+    v.length = voice->length;
+    v.attackInverse = voice->attackInverse;
+    v.chokeMultiplier = voice->chokeMultiplier;
+    return v;
+}
+
+void storeModalVoice(const ModalVoice& v, Voice* voice) {
+    static_cast<ModalScalars&>(voice->modal) = v.modal;
+    voice->position = v.position;
+    voice->chokeGain = v.chokeGain;
+    voice->envelopeLevel[0] = v.peak;
+    voice->envelopeLevel[1] = v.peak;
+}
+
 // One sample of a modal voice of the given model whose words are held in
-// modal and v.
+// v (modal is &v->modal).
 template <int32_t model>
 [[gnu::always_inline]] inline float modalSample(const KitState* kit, ModalScalars* modal, float* delayLine,
-                                                ModalVoiceWords* v) {
+                                                ModalVoice* v) {
     const int32_t position = v->position;
 
     float x = strikeImpulse<model>(modal, position);
@@ -231,53 +255,24 @@ template <int32_t model>
 // slice starts, its words held in locals until it ends.
 template <int32_t model>
 void renderModelSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    ModalScalars modal = voice->modal;
-    ModalVoiceWords v = {voice->position,  voice->length,          voice->attackInverse,
-                         voice->chokeGain, voice->chokeMultiplier, voice->envelopeLevel[0]};
+    ModalVoice v = loadModalVoice(voice);
     float* delayLine = voice->modal.delayLine;
-    const float sideValue = voice->side;
+    const float sideValue = voice->side;  // no width
     for (int32_t k = 0; k < count; ++k) {
-        sample[k] = modalSample<model>(kit, &modal, delayLine, &v);
+        sample[k] = modalSample<model>(kit, &v.modal, delayLine, &v);
         side[k] = sideValue;
     }
-    static_cast<ModalScalars&>(voice->modal) = modal;
-    voice->position = v.position;
-    voice->chokeGain = v.chokeGain;
-    voice->envelopeLevel[0] = v.peak;
-    voice->envelopeLevel[1] = v.peak;
+    storeModalVoice(v, voice);
 }
 
-// By model; row 0 stands for a model outside the table, which takes every
-// default path, as the plain model 1 does.
-constexpr VoiceSliceRenderer ModalSliceRenderers[ModalModelLast + 1] = {renderModelSlice<ModalModelFirst>,
-                                                                        renderModelSlice<1>,
-                                                                        renderModelSlice<2>,
-                                                                        renderModelSlice<3>,
-                                                                        renderModelSlice<4>,
-                                                                        renderModelSlice<5>,
-                                                                        renderModelSlice<6>,
-                                                                        renderModelSlice<7>,
-                                                                        renderModelSlice<8>,
-                                                                        renderModelSlice<9>,
-                                                                        renderModelSlice<10>,
-                                                                        renderModelSlice<11>,
-                                                                        renderModelSlice<12>,
-                                                                        renderModelSlice<13>,
-                                                                        renderModelSlice<14>,
-                                                                        renderModelSlice<15>,
-                                                                        renderModelSlice<16>};
+// By model; a model outside the table takes every default path, as the
+// plain model 1 does.
+constexpr SliceRenderers<ModalModelFirst, ModalModelLast> ModalRenderers =
+    sliceRenderers<ModalModelFirst, ModalModelLast>(
+        [](auto model) { return &renderModelSlice<decltype(model)::value>; }, ModalModelFirst);
 
 }  // namespace
 
 void renderModalSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    if (count < 1) {
-        return;
-    }
-    const int32_t model = voice->modal.model;
-    const bool known = model >= ModalModelFirst && model <= ModalModelLast;
-    ModalSliceRenderers[known ? model : 0](kit, voice, sample, side, count);
-}
-
-float renderModal(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderModalSlice, kit, voice);
+    ModalRenderers.render(voice->modal.model, kit, voice, sample, side, count);
 }

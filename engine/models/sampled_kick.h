@@ -76,12 +76,11 @@ struct SampledKickRegion {
 // of samples in place of kitBusTail when the send is 0) and returns 1.
 int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity);
 
-// One sample of a SampledKick voice.
-float renderSampledKick(const KitState* kit, Voice* voice);
-
-// The voice's next count (1..96) samples and the side value after each, as
-// count calls of renderSampledKick give them, with the voice's state held in
-// locals over the slice.
+// The next count samples of a SampledKick voice, each scaled by its level
+// and chokeGain, and the side value (the voice's, which a kick leaves as it
+// is) beside each. The voice's state is held in locals over the slice, and
+// any cut of a voice into slices gives the same samples and leaves the same
+// voice.
 void renderSampledKickSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
 // One four-point cubic sample of a layer, advancing it by its step; 0 and

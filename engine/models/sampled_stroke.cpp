@@ -318,9 +318,7 @@ void storeStrokeVoice(const StrokeVoice& v, Voice* voice) {
     return result;
 }
 
-}  // namespace
-
-void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+void renderStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     StrokeVoice v = loadStrokeVoice(voice);
     // The macros only change between blocks.
     const float snapDepth = 1.18f * (kit->macros[MacroSnap] - 0.5f);
@@ -331,6 +329,11 @@ void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, 
     storeStrokeVoice(v, voice);
 }
 
-float renderSampledStroke(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderSampledStrokeSlice, kit, voice);
+// The stroke has one renderer.
+constexpr SliceRenderers<0, 0> StrokeRenderers = {{renderStrokeSlice}, 0};
+
+}  // namespace
+
+void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
+    StrokeRenderers.render(kit, voice, sample, side, count);
 }

@@ -59,12 +59,10 @@ struct SampledStrokeRegion {
 // reaches a sounding stroke from the next block on.
 int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity);
 
-// One sample of a SampledStroke voice; also writes the voice's side.
-float renderSampledStroke(const KitState* kit, Voice* voice);
-
-// The voice's next count (1..96) samples and the side value after each, as
-// count calls of renderSampledStroke give them, with the voice's state held
-// in locals over the slice.
+// The next count samples of a SampledStroke voice and the side value it
+// writes after each. The voice's state is held in locals over the slice,
+// and any cut of a voice into slices gives the same samples and side values
+// and leaves the same voice.
 void renderSampledStrokeSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);
 
 // Starts a zero-filled layer on clip 0..85 at a pitch factor and decodes

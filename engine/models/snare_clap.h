@@ -109,10 +109,8 @@ int32_t setupSnareClap(KitState* kit, Voice* voice, int32_t design, float pitchF
 int32_t setupSnareClapRecipe(KitState* kit, Voice* voice, const SnareClapRow& row, float pitchFactor, float decayFactor,
                              float v);
 
-// One sample of a SnareClap voice; also writes the voice's side.
-float renderSnareClap(const KitState* kit, Voice* voice);
-
-// The voice's next count (1..96) samples and the side value after each, as
-// count calls of renderSnareClap give them, with the voice's own fields held
-// in locals over the slice.
+// The next count samples of a SnareClap voice and the side value it writes
+// after each. The voice's own fields are held in locals over the slice, and
+// any cut of a voice into slices gives the same samples and side values and
+// leaves the same voice.
 void renderSnareClapSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);

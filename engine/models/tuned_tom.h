@@ -81,10 +81,9 @@ int32_t setupTunedTom(KitState* kit, uint32_t pad, float velocity);
 // the row's bytes are checked the same way before anything is touched.
 int32_t setupTunedTomWithRow(KitState* kit, uint32_t pad, float velocity, const TomRow* row);
 
-// One sample of a TunedTom voice, scaled by its attack ramp and chokeGain.
-float renderTunedTom(const KitState* kit, Voice* voice);
-
-// The voice's next count (1..96) samples and the side value after each, as
-// count calls of renderTunedTom give them, with the voice's state held in
-// locals over the slice.
+// The next count samples of a TunedTom voice, each scaled by its attack ramp
+// and chokeGain, and the side value (the voice's, which a tom leaves as it
+// is) beside each. The model's code is chosen once per slice; the voice's
+// state is held in locals over the slice, and any cut of a voice into
+// slices gives the same samples and leaves the same voice.
 void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count);

@@ -2,12 +2,11 @@
 // model's body and shell mix (or the shell resonators of models 16 and 17),
 // re-strikes, the beater, the style colouring, the crush stage, then the
 // envelope and phase advance. Envelopes are read before this sample's decay.
-#include <utility>
-
 #include "engine/data/tom_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/tuned_tom.h"
+#include "engine/voice.h"
 
 namespace {
 
@@ -452,24 +451,13 @@ void renderTomModelSlice(const KitState* kit, Voice* voice, float* sample, float
     storeTomVoice(v, voice);
 }
 
-// One slice renderer per model byte 0..TomModelLast; 0 stands for any byte
-// outside the table and mixes no body or shell.
-template <int... models>
-constexpr VoiceSliceRenderer ModelSlices[] = {&renderTomModelSlice<models>...};
-
-template <int... models>
-VoiceSliceRenderer modelSliceOf(int model, std::integer_sequence<int, models...>) {
-    return ModelSlices<models...>[model <= TomModelLast ? model : 0];
-}
+// One slice renderer per model byte 0..TomModelLast; a byte outside the
+// table plays as 0, which mixes no body or shell.
+constexpr SliceRenderers<0, TomModelLast> TomRenderers =
+    sliceRenderers<0, TomModelLast>([](auto model) { return &renderTomModelSlice<decltype(model)::value>; }, 0);
 
 }  // namespace
 
 void renderTunedTomSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
-    const VoiceSliceRenderer render =
-        modelSliceOf(voice->tunedTom.model, std::make_integer_sequence<int, TomModelLast + 1>());
-    render(kit, voice, sample, side, count);
-}
-
-float renderTunedTom(const KitState* kit, Voice* voice) {
-    return renderOneSample(renderTunedTomSlice, kit, voice);
+    TomRenderers.render(voice->tunedTom.model, kit, voice, sample, side, count);
 }

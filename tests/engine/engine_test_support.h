@@ -14,6 +14,7 @@
 
 #include "engine/kit_render.h"
 #include "engine/kit_state.h"
+#include "sample_by_sample.h"
 
 namespace enginetest {
 
