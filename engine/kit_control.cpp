@@ -10,7 +10,9 @@ void kitSetMacro(KitState* kit, uint32_t index, float value) {
         return;
     }
     kit->macros[index] = value;
-    // Only these three shape the bus; the others are read when a pad is hit.
+    // Only these three shape the bus. The set-ups read the macros when a pad is
+    // hit; the stroke renderer (snap) and the snare/clap and faction snare
+    // bursts (space) also read them as they play.
     if (index == MacroDrive || index == MacroSpace || index == MacroLevel) {
         kitUpdateDerived(kit);
     }

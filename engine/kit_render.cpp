@@ -18,7 +18,7 @@ struct BlockScratch {
 };
 
 // Glides every pad whose level differs from its target, frame by frame, and
-// lands it on the target once it is within 2e-5.
+// lands it on the target when the block leaves it within 2e-5.
 void rampPadLevels(KitState* kit, BlockScratch* scratch, int32_t frames) {
     const float coef = kit->smoothingCoef;
     for (int p = 0; p < KitPadCount; ++p) {

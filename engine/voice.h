@@ -8,21 +8,24 @@
 // every voice, and no model writes another model's marker.
 //
 // Renderer contract. renderKitBlock renders each active voice once per
-// block through renderVoiceSlice, which calls the slice renderer of the
-// model voiceModel names with count = min(length - position, frames)
-// samples, 1..96, and mixes them afterwards. Within a slice the kit, its
-// macros included, stays as it is (they change between blocks). The
-// renderer writes sample[0..count) (the voice's mono samples, already
-// scaled by the model's own envelopes, level and chokeGain) and
-// side[0..count) (the voice's side after each sample: a model with width
-// writes side every sample, the others leave it as it is). It leaves the
-// voice as count single samples would: position advanced by count and
-// chokeGain multiplied by chokeMultiplier once per sample. A count below 1
-// renders nothing and leaves the voice as it is. It never changes active,
-// length, pad, the markers, gains or send: the frame reads them after the
-// slice and ends the voice. The models without a slice renderer of their
-// own give one sample per call (position advanced by 1, side written for
-// it), and renderVoiceSlice calls them count times.
+// block: mixVoice calls renderVoiceSlice, which calls the slice renderer of
+// the model voiceModel names, with count = min(length - position, frames)
+// when that is at least 1 (frames is 1..96, so count is too), and mixes the
+// slice afterwards. A renderer may assume an active voice that voiceModel
+// gives to its model, and a kit that stays as it is over the slice (const
+// to it; macros and triggers change it between blocks only). It writes
+// sample[0..count), the voice's mono samples already scaled by the model's
+// own envelopes, level and chokeGain, and side[0..count), the voice's side
+// after each sample (a model with width writes side every sample, the
+// others leave it as it is). It leaves the voice as count samples one at a
+// time would: position advanced by count, chokeGain multiplied by
+// chokeMultiplier once per sample. A count below 1 renders nothing and
+// leaves the voice as it is. It never changes active, length, pad, the
+// markers, gains or send: the frame reads them after the slice and ends the
+// voice. A model with compile-time instances chooses one per slice through
+// SliceRenderers (below). The models without a slice renderer of their own
+// give one sample per call (position advanced by 1, side written for it),
+// and renderVoiceSlice calls them count times.
 #pragma once
 
 #include <cstdint>
