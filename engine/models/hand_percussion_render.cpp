@@ -17,8 +17,9 @@ constexpr uint32_t MetalToneOffset = 0x26000000u;
 
 constexpr int32_t HandPercLastKind = HandPercKindCount - 1;
 
-// A hand-percussion voice as a slice sees it: its region's words and the
-// common header words it changes, stored back at the slice's end.
+// A hand-percussion voice as a slice sees it: its region's words but the
+// plucked line and the common header words it changes, stored back at the
+// slice's end.
 struct HandVoice {
     HandPercScalars hp;
     uint32_t noiseState;

@@ -65,8 +65,8 @@ float runComb(SnareClapRegion* sc, float x, float high) {
 }
 
 // A snare or clap voice as the renderer sees it, held in locals over a
-// slice: its region and the voice fields it reads, stored back at the
-// slice's end.
+// slice: its region and the voice fields it reads; the region and the
+// fields it changes are stored back at the slice's end.
 struct SnareClapVoice {
     SnareClapRegion sc;
     uint32_t noiseState;
