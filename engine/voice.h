@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/data/pad_tables.h"
 #include "engine/models/articulation.h"
 #include "engine/models/body_layer.h"
 #include "engine/models/faction_snare.h"
@@ -63,7 +64,7 @@ struct Voice {
     int32_t active;         // 1 while the voice sounds
     int32_t pad;            // pad 0..15 that started it
     int32_t faction;        // the kit's faction at the trigger
-    int32_t voiceKind;      // 0 kick, 1 snare, 2 hat, 3 clap, 4 tom, 5 rim, 6 percussion, 8 pad 15, 9 low kick
+    int32_t voiceKind;      // a VoiceKind (engine/data/pad_tables.h)
     int32_t designVariant;  // the design's variant 0..3, or HandPercussionVariant
     int32_t position;       // samples rendered so far
     int32_t length;         // position at which the voice ends; chokes only shorten it

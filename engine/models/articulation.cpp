@@ -50,19 +50,19 @@ void setGains(ArticulationRegion& art, const Voice* voice, const HatRow& row) {
     if (accent) {
         hd = 1.0f;
         gd = 0.91f;
-    } else if (kind == 1) {
+    } else if (kind == SnareKind) {
         hd = 0.88f;
         gd = 0.64f;
-    } else if (kind == 2) {
+    } else if (kind == HatKind) {
         hd = 0.82f;
         gd = 0.58f;
     }
-    art.artDryDuck = kind == 9 ? 0.26f : (kind == 4 ? 0.46f : hd);
-    art.artLayerGain = kind == 9 ? 0.18f : (kind == 4 ? 0.34f : gd);
+    art.artDryDuck = kind == LowKickKind ? 0.26f : (kind == TomKind ? 0.46f : hd);
+    art.artLayerGain = kind == LowKickKind ? 0.18f : (kind == TomKind ? 0.34f : gd);
     if (accent) {
         art.artPostGain = 0.92f;
     } else {
-        art.artPostGain = kind == 9 ? 0.17f : (kind == 4 ? 0.31f : 0.6f);
+        art.artPostGain = kind == LowKickKind ? 0.17f : (kind == TomKind ? 0.31f : 0.6f);
     }
     art.artEffectGain = (0.41f * voice->snapAmount + 0.82f) * static_cast<float>(row.effectPercent) * 0.01f;
 }

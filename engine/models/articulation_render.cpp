@@ -197,7 +197,6 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
         case ArtPostGate:
         case ArtPostGateFast:
             if (position > art.artGateAt) {
-                art.artGate *= art.artGateCoef;
                 // A closed gate leaves artGate - 1 at exactly -1 long before
                 // this floor, so flushing changes no sample.
                 if (art.artGate < ArticulationFloor) {
@@ -233,9 +232,9 @@ float decayed(float level, float coefficient) {
 
 float wetAmountOf(const Voice* voice, const HatRow& row) {
     switch (voice->voiceKind) {
-        case 4:
+        case TomKind:
             return 0.38f * minf(1.65f * voice->envelopeLevel[0], 1.0f);
-        case 9:
+        case LowKickKind:
             return 0.38f;
         default:
             break;
@@ -243,7 +242,7 @@ float wetAmountOf(const Voice* voice, const HatRow& row) {
     if (voice->pad == static_cast<int32_t>(row.accentPad)) {
         return 0.82f;
     }
-    return (voice->voiceKind == 1 || voice->voiceKind == 2) ? 0.61f : 0.59f;
+    return (voice->voiceKind == SnareKind || voice->voiceKind == HatKind) ? 0.61f : 0.59f;
 }
 
 }  // namespace

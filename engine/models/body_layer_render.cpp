@@ -70,7 +70,7 @@ bool strikeBody(const KitState* kit, const Voice* voice, const BankFrame& frame,
     const float P3 = frame.partial[3];
     const float S = voice->strikeEnv;
     float e = sineLookup(kit->sineSegments, body.bodyPhase[0]);
-    if (voice->voiceKind == 3) {
+    if (voice->voiceKind == ClapKind) {
         e *= 0.65f;
     }
     const float fs = sineLookup(kit->sineSegments, body.bodyPhase[1]);
@@ -108,19 +108,19 @@ uint32_t sweepOffset(float sweep, float envelope) {
 float renderBodyLayer(const KitState* kit, Voice* voice, const BankFrame& frame, float a) {
     const float mix = voice->bodyLayer.bodyMix;
     switch (voice->voiceKind) {
-        case 4:
+        case TomKind:
             return a + mix * (tomBody(kit, voice, frame) - a);
-        case 1:
-        case 3: {
+        case SnareKind:
+        case ClapKind: {
             float bsig = 0.0f;
             if (strikeBody(kit, voice, frame, &bsig)) {
                 return a + mix * (bsig - a);
             }
             return a;
         }
-        case 2:
-        case 5:
-        case 6:
+        case HatKind:
+        case RimKind:
+        case PercussionKind:
             if (voice->faction == 0) {
                 return 0.7f * a + 0.36f * saturate(voice->bodyLayer.bodyDrive * a);
             }

@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr int32_t SnareKind = 1;
-constexpr int32_t HatKind = 2;
-constexpr int32_t ClapKind = 3;
-constexpr int32_t TomKind = 4;
-constexpr int32_t RimKind = 5;
-constexpr int32_t PercussionKind = 6;
 constexpr uint32_t EighthTurn = 0x20000000u;
 constexpr int32_t OffsetVariant = 3;  // starts partial 1 an eighth of a turn ahead
 

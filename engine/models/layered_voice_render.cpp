@@ -137,7 +137,7 @@ float renderLayeredVoice(const KitState* kit, Voice* voice) {
     if (voice->pad == 2 || voice->pad == 3) {
         return renderHiHat(kit, voice);
     }
-    if (voice->voiceKind == LowModesKind) {
+    if (voice->voiceKind == LowKickKind) {
         return renderLowModes(kit, voice);
     }
     const int32_t id = voice->factionVoice.factionVoiceId;

@@ -52,7 +52,7 @@ struct KickShape {
 
 Voice* startKickVoice(KitState* kit, float v) {
     Voice* voice = kitStartVoice(kit, 0);
-    voice->voiceKind = 0;
+    voice->voiceKind = KickKind;
     voice->send = 0.0f;
     const float gain = 0.965f * v * (0.42f + 0.58f * v);
     voice->gainL = gain;

@@ -314,7 +314,7 @@ int32_t setupTonalA(KitState* kit, uint32_t pad, float velocity) {
     const float kickAge = chokeSameId(kit, id);
     Voice* voice = kitStartVoice(kit, static_cast<uint32_t>(padOfPatch));
     voice->envelopeLevel[1] = 0.0f;  // only the first level follows the note
-    voice->voiceKind = 8;
+    voice->voiceKind = TonalKind;
     voice->noiseState = noiseNext(&kit->noiseState);
     TonalARegion* t = &voice->tonalA;
     t->tonalAId = id;
