@@ -111,11 +111,10 @@ struct Voice {
 
     // Shaping values of the generic trigger path.
     float metalAmount;
-    float shapeR6;
+    float noiseAmount;  // the design's noise amount, scaled by velocity
     float snapAmount;
-    float shapeR12;
     float driveShape;
-    float shapeR15;
+    float motionAmount;  // the design's motion amount as it is
     float variantTilt;
     float velocity;  // the velocity clamped to 0..1
 

@@ -23,22 +23,22 @@ struct ArticulationBase {
 ArticulationBase baseOf(const Voice* voice, const float* r, const KitDesignTuningsRow* tunings,
                         const ArticulationFactionRow& T) {
     switch (voice->voiceKind) {
-        case 1:
-        case 3:
-            return {r[4], r[1] * T.freqScale};
-        case 2:
+        case SnareKind:
+        case ClapKind:
+            return {r[DesignSnareDecay], r[DesignSnareHz] * T.freqScale};
+        case HatKind:
             if (voice->pad == 11) {
-                return {0.11f, 1170.0f * (0.4f * r[10] + 0.8f) * T.freqScale};
+                return {0.11f, 1170.0f * (0.4f * r[DesignTone] + 0.8f) * T.freqScale};
             }
-            return {0.28f, 620.0f * (0.4f * r[10] + 0.8f) * T.freqScale};
-        case 4:
+            return {0.28f, 620.0f * (0.4f * r[DesignTone] + 0.8f) * T.freqScale};
+        case TomKind:
             return {0.28f, tunings->tomHz[layerTomIndex(voice->pad)]};
-        case 5:
-            return {0.095f, 2.17f * r[2] * T.freqScale};
-        case 9:
+        case RimKind:
+            return {0.095f, 2.17f * r[DesignMidHz] * T.freqScale};
+        case LowKickKind:
             return {0.34f, tunings->lowHz * T.freqScale};
         default:
-            return {0.31f, 3.49f * r[2] * T.freqScale};
+            return {0.31f, 3.49f * r[DesignMidHz] * T.freqScale};
     }
 }
 
@@ -186,7 +186,7 @@ void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const Kit
     const ArticulationTimes times = timesOf(row, T, ta, base.o, decayFactor);
     setLevelsAndCoefficients(art, row, times, ta, rate);
     setStrikesAndOscillators(art, kit, row, ta, base.m, pitchFactor);
-    setFilters(art, kit, row, T, base.m, r[10]);
+    setFilters(art, kit, row, T, base.m, r[DesignTone]);
     sizeTheEcho(art, ta, rate);
     lengthenForTheLayer(voice, row, times, ta, base.o, rate);
 }

@@ -74,7 +74,7 @@ bool strikeBody(const KitState* kit, const Voice* voice, const BankFrame& frame,
         e *= 0.65f;
     }
     const float fs = sineLookup(kit->sineSegments, body.bodyPhase[1]);
-    const float l = NB * (0.63f * voice->shapeR6 + 0.75f);
+    const float l = NB * (0.63f * voice->noiseAmount + 0.75f);
     const float g = 0.61f * NB + 0.36f * fs;
     switch (voice->faction) {
         case 3:

@@ -44,10 +44,10 @@ Mix mixOf(const Voice* voice, const BankFrame& f) {
     m.S = voice->strikeEnv;
     m.T = voice->noiseLpTone;
     m.M = voice->metalAmount;
-    m.R6 = voice->shapeR6;
+    m.R6 = voice->noiseAmount;
     m.N = voice->snapAmount;
     m.D = voice->driveShape;
-    m.R15 = voice->shapeR15;
+    m.R15 = voice->motionAmount;
     m.V = voice->velocity;
     m.kind = voice->voiceKind;
     return m;

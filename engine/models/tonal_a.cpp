@@ -100,7 +100,7 @@ void setupCommon(const Patch& p, TonalARegion* t) {
     t->colourA = clampf(static_cast<float>(row.colourPercent) / 100.0f + 0.17f * (metal - 0.35f), 0.0f, 1.0f);
     t->motionA =
         clampf(static_cast<float>(row.motionPercent) / 100.0f + 0.32f * (macros[MacroDrift] - 0.35f), 0.0f, 1.0f);
-    t->voiceDrive = 1.02f + 0.34f * KitDesignParams[p.design].r[8] + 0.3f * macros[MacroDrive];
+    t->voiceDrive = 1.02f + 0.34f * KitDesignParams[p.design].r[DesignDrive] + 0.3f * macros[MacroDrive];
     t->env1 = 1.0f;
     t->env2 = 1.0f;
 }

@@ -87,7 +87,7 @@ TEST(FactionMix, HandWorkedCases) {
         voice->envelopeLevel[0] = c.E0;
         voice->strikeEnv = c.S;
         voice->snapAmount = c.N;
-        voice->shapeR15 = c.R15;
+        voice->motionAmount = c.R15;
         voice->driveShape = c.D;
         BankFrame frame = zeroFrame();
         frame.partial[0] = c.P0;
@@ -149,7 +149,7 @@ TEST(FactionMix, DrivenCasesStayInsideTheClip) {
     for (const DrivenCase& c : cases) {
         Voice* voice = layerVoice(kit.get(), 10, c.voiceKind, c.faction);
         voice->driveShape = 40.0f;
-        voice->shapeR15 = 1.0f;
+        voice->motionAmount = 1.0f;
         float loudest = 0.0f;
         for (int32_t i = 0; i < 20000; ++i) {
             BankFrame frame = movingFrame(kit.get(), i);

@@ -111,7 +111,7 @@ TEST(HandPercTrigger, EveryHandPadOfEverySpecialDesignPlaysIt) {
             EXPECT_EQ(voice->handPercussion.model, e.model);
             EXPECT_EQ(voice->handPercussion.articulation, e.articulation);
             EXPECT_EQ(voice->handPercussion.kind, HandPercModels[e.model].kind);
-            EXPECT_EQ(voice->voiceKind, slot < 4 ? 4 : 6);
+            EXPECT_EQ(voice->voiceKind, slot < 4 ? TomKind : PercussionKind);
             EXPECT_GT(voice->length, voice->attackLength);
         }
     }

@@ -89,12 +89,12 @@ TEST(PluckedString, BaseFrequencyFollowsThePad) {
         int voiceKind;
         float hz;
     } cases[] = {
-        {11, 2, 780.0f * (1.0f + 0.34f * r[10])},
-        {12, 2, 425.0f * (1.0f + 0.34f * r[10])},
-        {5, 4, 1.501f * KitDesignTunings[160].tomHz[1]},
-        {6, 4, 1.501f * KitDesignTunings[160].tomHz[3]},
-        {7, 5, 2.25f * r[2]},
-        {10, 6, 3.76f * r[2]},
+        {11, HatKind, 780.0f * (1.0f + 0.34f * r[10])},
+        {12, HatKind, 425.0f * (1.0f + 0.34f * r[10])},
+        {5, TomKind, 1.501f * KitDesignTunings[160].tomHz[1]},
+        {6, TomKind, 1.501f * KitDesignTunings[160].tomHz[3]},
+        {7, RimKind, 2.25f * r[2]},
+        {10, PercussionKind, 3.76f * r[2]},
     };
     for (const PadCase& c : cases) {
         Voice* voice = layerVoice(kit.get(), c.pad, c.voiceKind, 13);
