@@ -39,7 +39,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     // The comparison also sends NaN to the fallback.
     kit->rate = (rate >= MinSampleRate && rate <= MaxSampleRate) ? rate : FallbackSampleRate;
     kit->invRate = 1.0f / kit->rate;
-    kit->phasePerHz = kit->invRate * 4294967296.0f;
+    kit->phasePerHz = kit->invRate * PhaseTurn;
     kit->smoothingCoef = onePoleCoefficient(44.0f, kit->invRate);
     kit->dcPole = kit->invRate * -37.699112f + 1.0f;
     kit->wetHighpassCoef = onePoleCoefficient(100.0f, kit->invRate);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float ArticulationFloor = 1e-15f;
 constexpr uint32_t QuarterTurn = 0x40000000u;
 
 float articulationNoise(ArticulationRegion& art) {
@@ -199,9 +198,7 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
             if (position > art.artGateAt) {
                 // A closed gate leaves artGate - 1 at exactly -1 long before
                 // this floor, so flushing changes no sample.
-                if (art.artGate < ArticulationFloor) {
-                    art.artGate = 0.0f;
-                }
+                art.artGate = decayThenFlush(art.artGate, art.artGateCoef, EnvelopeFloor15);
             }
             return (postMode == ArtPostGate ? 0.76f : 0.97f) * y * (art.artGate - 1.0f);
         case ArtPostLongTail:
@@ -223,11 +220,6 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
         default:  // ArtPostLayered
             return (0.15f * s.u * s.v + 0.49f * s.u + 0.38f * s.v) * s.Pl;
     }
-}
-
-float decayed(float level, float coefficient) {
-    const float next = level * coefficient;
-    return next < ArticulationFloor ? 0.0f : next;
 }
 
 float wetAmountOf(const Voice* voice, const HatRow& row) {
@@ -283,9 +275,9 @@ float applyArticulation(const KitState* kit, Voice* voice, float a, float n) {
                     0.8f * strike.G * art.artDryDuck * art.artEffectGain + 0.65f * K * art.artLayerGain;
     const float N = postPartOf(art, s, y, row.postMode, position);
 
-    art.artStrikeLevel = decayed(art.artStrikeLevel, art.artStrikeCoef);
-    art.artLayerLevel = decayed(art.artLayerLevel, art.artLayerCoef);
-    art.artPostLevel = decayed(art.artPostLevel, art.artPostCoef);
+    art.artStrikeLevel = decayThenFlush(art.artStrikeLevel, art.artStrikeCoef, EnvelopeFloor15);
+    art.artLayerLevel = decayThenFlush(art.artLayerLevel, art.artLayerCoef, EnvelopeFloor15);
+    art.artPostLevel = decayThenFlush(art.artPostLevel, art.artPostCoef, EnvelopeFloor15);
 
     const float wet = wetAmountOf(voice, row);
     return a + wet * (y + art.artPostGain * N - a);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float BodyFloor = 1e-16f;
 constexpr float SmallestNormal = 1.17549435e-38f;
 
 // A tom's body: three swept sines, the noise band under level 2 and a
@@ -135,8 +134,7 @@ void advanceBodyLayer(Voice* voice) {
     const float sweepEnvelope = body.bodyEnv[3];
     body.bodyLfoPhase += body.bodyLfoInc;
     for (int j = 0; j < 4; ++j) {
-        const float next = body.bodyEnv[j] * body.bodyEnvCoef[j];
-        body.bodyEnv[j] = next < BodyFloor ? 0.0f : next;
+        body.bodyEnv[j] = decayThenFlush(body.bodyEnv[j], body.bodyEnvCoef[j], EnvelopeFloor16);
     }
     for (int j = 0; j < 3; ++j) {
         body.bodyPhase[j] += body.bodyInc[j] + sweepOffset(body.bodySweep[j], sweepEnvelope);

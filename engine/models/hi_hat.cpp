@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t OpenHatPad = 3;
 constexpr int32_t PhaserFaction = 12;
 constexpr uint32_t QuarterTurn = 0x40000000u;
-constexpr float EnvelopeFloor = 1e-16f;
 // Partial ratios of the six metallic oscillators.
 constexpr float MetalRatios[HatOscillatorCount] = {1.0f, 1.384f, 2.068f, 3.247f, 5.137f, 7.733f};
 
@@ -227,14 +226,8 @@ float renderHiHat(const KitState* kit, Voice* voice) {
 
     h.metalEnv *= h.metalDecay;
     h.noiseEnv *= h.noiseDecay;
-    h.clickEnv *= h.clickDecay;
-    if (h.clickEnv < EnvelopeFloor) {
-        h.clickEnv = 0.0f;
-    }
-    h.hatStrikeEnv *= h.hatStrikeDecay;
-    if (h.hatStrikeEnv < EnvelopeFloor) {
-        h.hatStrikeEnv = 0.0f;
-    }
+    h.clickEnv = decayThenFlush(h.clickEnv, h.clickDecay, EnvelopeFloor16);
+    h.hatStrikeEnv = decayThenFlush(h.hatStrikeEnv, h.hatStrikeDecay, EnvelopeFloor16);
     voice->envelopeLevel[1] = h.clickEnv;
     voice->envelopeLevel[0] = h.noiseEnv;
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-18f;
 constexpr uint32_t QuarterTurn = 0x40000000u;
 
 // The tuning mode selects a re-strike delay; a content byte outside 0..3
@@ -233,10 +232,7 @@ float renderLowModes(const KitState* kit, Voice* voice) {
     voice->chokeGain *= voice->chokeMultiplier;
     voice->envelopeLevel[0] *= voice->envelopeCoef[0];
     voice->envelopeLevel[1] *= voice->envelopeCoef[1];
-    voice->strikeEnv *= voice->strikeEnvCoef;
-    if (voice->strikeEnv < EnvelopeFloor) {
-        voice->strikeEnv = 0.0f;
-    }
+    voice->strikeEnv = decayThenFlush(voice->strikeEnv, voice->strikeEnvCoef, EnvelopeFloor18);
     voice->position = p + 1;
     return o * minf(12.0f * bodyLevel, 1.0f) * ramp * voice->chokeGain;
 }

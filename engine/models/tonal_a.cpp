@@ -15,7 +15,7 @@ constexpr int32_t FactionWithoutTonal = 10;
 
 // A phase given in cycles; every phase of the patches is exact in 32 bits.
 constexpr uint32_t cycles(double c) {
-    return static_cast<uint32_t>(c * 4294967296.0);
+    return static_cast<uint32_t>(c * static_cast<double>(PhaseTurn));
 }
 
 struct Patch {
@@ -36,7 +36,7 @@ float semitones(uint32_t k) {
 
 void setOsc(const KitState* kit, TonalOscillator* osc, float hz, uint32_t phase) {
     osc->increment = bandStep(hz, kit->rate, kit->phasePerHz);
-    osc->dt = static_cast<float>(osc->increment) / 4294967296.0f;
+    osc->dt = static_cast<float>(osc->increment) / PhaseTurn;
     osc->invDt = 1.0f / maxf(osc->dt, 1e-6f);
     osc->phase = phase;
 }
