@@ -185,7 +185,7 @@ template <int model>
     const float im = state[1];
     float nextRe = re * coef[0] - im * coef[1];
     float nextIm = excitation + im * coef[0] + re * coef[1];
-    // The pair is flushed together, by the sum of its magnitudes.
+    // Not flushBelow: the pair goes to 0 together, by the sum of its magnitudes.
     if (absf(nextRe) + absf(nextIm) < EnvelopeFloor16) {
         nextRe = 0.0f;
         nextIm = 0.0f;
