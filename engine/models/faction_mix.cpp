@@ -24,7 +24,11 @@ struct Mix {
     float S;               // strike envelope
     float T;               // tone low-pass of the noise
     float M;               // metal amount
-    float R6, N, D, R15, V;
+    float R6;              // noise amount (the design's DesignNoise slot, by velocity)
+    float N;               // snap amount
+    float D;               // drive shape
+    float R15;             // motion amount (the design's DesignMotion slot)
+    float V;               // velocity
     int32_t kind;
 };
 
