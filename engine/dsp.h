@@ -10,6 +10,9 @@
 // (0) so that interpolation may always read the entry after the index.
 constexpr int SineTableSize = 1025;
 
+// One turn of a 32-bit phase, 2^32 (exact in float and double).
+constexpr float PhaseTurn = 4294967296.0f;
+
 // Per-sample multiplier that lets an envelope fall by about 40 dB in the
 // given time (4.60517 = ln 100, 2.302585 = ln 10).
 inline float decayCoefficient(float seconds, float rate) {
@@ -87,7 +90,7 @@ inline uint32_t phaseIncrement(float hz, float phasePerHz) {
     if (!(step > 0.0f)) {
         return 0u;
     }
-    if (step >= 4294967296.0f) {
+    if (step >= PhaseTurn) {
         return 0xFFFFFFFFu;
     }
     return static_cast<uint32_t>(step);
@@ -136,6 +139,74 @@ inline void buildSineSegments(SineSegment* segments, const float* table) {
 inline float sineLookup(const SineSegment* sine, uint32_t phase) {
     const SineSegment& segment = sine[phase >> 22];
     return segment.start + static_cast<float>(static_cast<int32_t>(phase & 0x3FFFFFu)) * segment.slope;
+}
+
+// Floors of decaying levels: a level that falls below its floor is set to 0
+// so that it ends instead of running on through the denormals. The models
+// were tuned with different floors, and each keeps the one it has.
+constexpr float EnvelopeFloor15 = 1e-15f;
+constexpr float EnvelopeFloor16 = 1e-16f;
+constexpr float EnvelopeFloor18 = 1e-18f;
+// The kit bus's signed filter and reverb states.
+constexpr float StateFloor21 = 1e-21f;
+
+// A level below the floor becomes 0.
+inline float flushBelow(float level, float floor) {
+    return level < floor ? 0.0f : level;
+}
+
+// The next value of a decaying level: multiplied first, then the product is
+// compared with the floor.
+inline float decayThenFlush(float level, float coefficient, float floor) {
+    return flushBelow(level * coefficient, floor);
+}
+
+// The next value of a decaying level with the test first: a level at or
+// below the floor becomes 0, a higher one is multiplied (so the product may
+// stay below the floor for one sample). Not decayThenFlush: the test sees
+// the old level, and the samples differ.
+inline float flushThenDecay(float level, float coefficient, float floor) {
+    return level > floor ? level * coefficient : 0.0f;
+}
+
+// A signed state flushed to 0 when its magnitude is below the floor. Two
+// comparisons give the same result as absf(x) < floor for every x, NaN too.
+inline float flushTiny(float x, float floor) {
+    return x < floor && x > -floor ? 0.0f : x;
+}
+
+// Two polyBLEP sawtooths, -1..1 over a turn with a polynomial correction
+// around the wrap. They round differently and the tonal patches were tuned
+// on their own one, so both stay.
+//
+// From the phase's top 24 bits, with the step's share of a turn dt and its
+// reciprocal worked out once per note.
+inline float polyBlepSaw24(uint32_t phase, float dt, float invDt) {
+    const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
+    float s = 2.0f * t - 1.0f;
+    if (t < dt) {
+        const float a = 1.0f - t * invDt;
+        s += a * a;
+    } else if (t > 1.0f - dt) {
+        const float a = (t - 1.0f) * invDt + 1.0f;
+        s -= a * a;
+    }
+    return s;
+}
+
+// From the whole phase and the integer step, the distance to the wrap
+// divided by the step on every sample that needs it.
+inline float polyBlepSaw32(uint32_t phase, uint32_t step) {
+    float s = static_cast<float>(phase) * 0x1p-31f - 1.0f;
+    const uint32_t toWrap = 0u - phase;
+    if (phase < step) {
+        const float t = static_cast<float>(phase) / static_cast<float>(step);
+        s -= 2.0f * t - t * t - 1.0f;
+    } else if (toWrap < step) {
+        const float t = -static_cast<float>(toWrap) / static_cast<float>(step);
+        s -= t * t + 2.0f * t + 1.0f;
+    }
+    return s;
 }
 
 // Odd soft limiter with slope 1 at 0 that meets +-1 continuously at +-3.

@@ -7,12 +7,6 @@ namespace {
 constexpr uint32_t ReverbMask = ReverbLineSize - 1;
 constexpr uint32_t EchoMask = EchoRingSize - 1;
 
-// Recursive states below this are flushed so they never turn denormal.
-// (Two comparisons: the same result as |x| < 1e-21 for every x, NaN too.)
-float flushTiny(float x) {
-    return x < 1e-21f && x > -1e-21f ? 0.0f : x;
-}
-
 void glide(SmoothedValue* value, float coef) {
     value->current += coef * (value->target - value->current);
 }
@@ -211,7 +205,7 @@ struct BusConstants {
     float& previousIn = b->dc[2 + side];
     float d = y - previousIn + c.dcPole * previousOut;
     previousIn = y;
-    previousOut = flushTiny(d);
+    previousOut = flushTiny(d, StateFloor21);
     // Inside the knee the clip passes d as it is (the same test, without the
     // magnitude).
     const float clipped = d <= 0.79f && d >= -0.79f ? d : busSoftClip(d);
@@ -264,7 +258,7 @@ void busFrames(KitState* kit, const BusConstants& constants, BusLocals* state, f
                 tap = kit->reverbLines[i][(b->writeIndex - length) & ReverbMask];
             }
             float& damp = b->damp[i];
-            damp = flushTiny(damp + c.damping * (tap - damp));
+            damp = flushTiny(damp + c.damping * (tap - damp), StateFloor21);
             d[i] = damp;
         }
         WetPair wet = reverbOutput<variant>(b->diffusion, d);

@@ -39,7 +39,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     // The comparison also sends NaN to the fallback.
     kit->rate = (rate >= MinSampleRate && rate <= MaxSampleRate) ? rate : FallbackSampleRate;
     kit->invRate = 1.0f / kit->rate;
-    kit->phasePerHz = kit->invRate * 4294967296.0f;
+    kit->phasePerHz = kit->invRate * PhaseTurn;
     kit->smoothingCoef = onePoleCoefficient(44.0f, kit->invRate);
     kit->dcPole = kit->invRate * -37.699112f + 1.0f;
     kit->wetHighpassCoef = onePoleCoefficient(100.0f, kit->invRate);
@@ -99,9 +99,10 @@ void kitUpdateDerived(KitState* kit) {
     const float level = kit->macros[MacroLevel];
 
     kit->outputLevel.target = 1.18f * level;
-    kit->driveGain.target = drive * (drive * (drive * (3.6f * (0.19f * r[8] + 0.78f)))) + 1.0f;
-    kit->reverbFeedback.target = 0.115f * space + (0.14f * r[9] + FactionReverbFeedback[f]);
-    kit->reverbDamping = onePoleCoefficient(FactionReverbDamping[f] * (5900.0f * r[10] + 1900.0f), kit->invRate);
+    kit->driveGain.target = drive * (drive * (drive * (3.6f * (0.19f * r[DesignDrive] + 0.78f)))) + 1.0f;
+    kit->reverbFeedback.target = 0.115f * space + (0.14f * r[DesignSpace] + FactionReverbFeedback[f]);
+    kit->reverbDamping =
+        onePoleCoefficient(FactionReverbDamping[f] * (5900.0f * r[DesignTone] + 1900.0f), kit->invRate);
 
     int32_t decimation = static_cast<int32_t>(kit->rate / 5000.0f);
     if (static_cast<float>(decimation) * 5000.0f < kit->rate) {
@@ -111,7 +112,7 @@ void kitUpdateDerived(KitState* kit) {
     kit->echoDecimationInv = 1.0f / static_cast<float>(decimation);
 
     for (int i = 0; i < ReverbLineCount; ++i) {
-        float samples = FactionReverbTimes[f][i] * kit->rate * (0.16f * r[9] + 0.87f);
+        float samples = FactionReverbTimes[f][i] * kit->rate * (0.16f * r[DesignSpace] + 0.87f);
         kit->reverbLength[i] = static_cast<uint32_t>(samples) | 1u;
     }
 
@@ -122,7 +123,8 @@ void kitUpdateDerived(KitState* kit) {
     kit->echoTone = echo.tone;
     kitUpdateEchoDelays(kit);
 
-    kit->reverbReturn.target = FactionReverbReturn[f] * ((1.0f + 0.34f * space) * (space * (0.8f * r[9] + 0.22f))) *
+    kit->reverbReturn.target = FactionReverbReturn[f] *
+                               ((1.0f + 0.34f * space) * (space * (0.8f * r[DesignSpace] + 0.22f))) *
                                ((0.5f * space + 0.5f) * FactionReverbReturnTrim[f]);
 }
 

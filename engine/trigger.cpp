@@ -73,11 +73,10 @@ void writeHeader(KitState* kit, Voice* voice, uint32_t pad, const KitDesignParam
     const int32_t variant = params->variant;
 
     voice->metalAmount = hit.metalAmount;
-    voice->shapeR6 = (0.65f + 0.38f * v) * r[6];
-    voice->snapAmount = (0.57f + 0.43f * v) * clampf(0.61f * r[14] + 0.78f * snap - 0.14f, 0.0f, 1.0f);
-    voice->shapeR12 = r[12];
-    voice->driveShape = 0.9f + 0.64f * r[8] + 0.64f * drive;
-    voice->shapeR15 = r[15];
+    voice->noiseAmount = (0.65f + 0.38f * v) * r[DesignNoise];
+    voice->snapAmount = (0.57f + 0.43f * v) * clampf(0.61f * r[DesignSnap] + 0.78f * snap - 0.14f, 0.0f, 1.0f);
+    voice->driveShape = 0.9f + 0.64f * r[DesignDrive] + 0.64f * drive;
+    voice->motionAmount = r[DesignMotion];
     voice->variantTilt = variant == 0 ? -0.1f : (variant == 3 ? 0.23f : 0.0f);
     voice->velocity = v;
     voice->gainL = hit.level * (1.0f - maxf(hit.pan, 0.0f));
@@ -110,13 +109,13 @@ void runChain(KitState* kit, Voice* voice, uint32_t pad, const KitDesignParamsRo
         return;
     }
     // Nothing else took the voice: it is a layered voice.
-    if (voice->voiceKind == 9) {
+    if (voice->voiceKind == LowKickKind) {
         setupLowModes(kit, voice, params, tunings, pitch, decay);
     } else {
         setupTonePartials(kit, voice, params, pitch, hit.toneAmount, kit->macros[MacroSnap], v);
         setupEnvelopeAndStrikes(kit, voice, params, decay);
     }
-    if (kit->faction == 13 && voice->voiceKind != 9) {
+    if (kit->faction == 13 && voice->voiceKind != LowKickKind) {
         setupPluckedString(kit, voice, params, pitch);
     }
     setupArticulation(kit, voice, hat, params, tunings, pitch, decay);
@@ -134,14 +133,15 @@ HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, ui
     const float tune = kit->macros[MacroTune];
     const float snap = kit->macros[MacroSnap];
     const float drift = kit->macros[MacroDrift];
-    const float driftDepth = drift * (0.92f * r[13] + 0.08f);
+    const float driftDepth = drift * (0.92f * r[DesignDrift] + 0.08f);
 
     HitValues hit;
-    hit.metalAmount = clampf(r[7] + 1.18f * (metal - 0.35f), 0.0f, 1.0f);
+    hit.metalAmount = clampf(r[DesignMetal] + 1.18f * (metal - 0.35f), 0.0f, 1.0f);
     hit.pitchFactor = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.023f * driftDepth * pitchNoise);
     hit.decayFactor = (1.0f + 0.093f * driftDepth * decayNoise) * (decay * decay + 0.9f * decay + 0.3f);
     hit.toneAmount =
-        clampf(r[10] + 0.22f * (hit.metalAmount - r[7]) + 0.25f * (v - 0.78f) + 0.14f * (snap - 0.5f), 0.0f, 1.0f);
+        clampf(r[DesignTone] + 0.22f * (hit.metalAmount - r[DesignMetal]) + 0.25f * (v - 0.78f) + 0.14f * (snap - 0.5f),
+               0.0f, 1.0f);
     hit.level = (0.57f * v + 0.43f) * v * PadBaseLevel[pad];
     hit.pan = (PadPan[pad] + 0.1f * driftDepth * panNoise) * FactionStereoWidth[kit->faction];
     return hit;

@@ -16,9 +16,9 @@
 //   7. the generic path: hi-hat choke (pads 2, 3) or the faction-12 pad-8
 //      choke, kitAllocVoice, the header, then the chain on that voice:
 //      setupMetal, setupSnareClap, setupHiHat (pads 2, 3), setupTonalB,
-//      setupFactionVoice, the layered core (setupLowModes for voiceKind 9,
+//      setupFactionVoice, the layered core (setupLowModes for LowKickKind,
 //      else setupTonePartials and setupEnvelopeAndStrikes),
-//      setupPluckedString (faction 13, voiceKind not 9), setupArticulation,
+//      setupPluckedString (faction 13, not LowKickKind), setupArticulation,
 //      setupBodyLayer, setupFactionSnare; and finally the tail.
 // Steps 1 to 6 and setupSynthKick receive the velocity as it came (finite,
 // above 0); the chain receives it clamped to 0..1. A set-up that takes the

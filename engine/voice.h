@@ -32,6 +32,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/data/pad_tables.h"
 #include "engine/models/articulation.h"
 #include "engine/models/body_layer.h"
 #include "engine/models/faction_snare.h"
@@ -77,7 +78,7 @@ struct Voice {
     int32_t active;         // 1 while the voice sounds
     int32_t pad;            // pad 0..15 that started it
     int32_t faction;        // the kit's faction at the trigger
-    int32_t voiceKind;      // 0 kick, 1 snare, 2 hat, 3 clap, 4 tom, 5 rim, 6 percussion, 8 pad 15, 9 low kick
+    int32_t voiceKind;      // a VoiceKind (engine/data/pad_tables.h)
     int32_t designVariant;  // the design's variant 0..3, or HandPercussionVariant
     int32_t position;       // samples rendered so far
     int32_t length;         // position at which the voice ends; chokes only shorten it
@@ -124,11 +125,10 @@ struct Voice {
 
     // Shaping values of the generic trigger path.
     float metalAmount;
-    float shapeR6;
+    float noiseAmount;  // the design's noise amount, scaled by velocity
     float snapAmount;
-    float shapeR12;
     float driveShape;
-    float shapeR15;
+    float motionAmount;  // the design's motion amount as it is
     float variantTilt;
     float velocity;  // the velocity clamped to 0..1
 

@@ -1,6 +1,6 @@
-// Fixed tables of the hi-hat model (pads 2 and 3 of the designs without a
-// metal recipe). The per-design recipe, HatRows, is declared with the
-// model in engine/models/hi_hat.h.
+// Tables of the hi-hat model (pads 2 and 3 of the designs without a metal
+// recipe): the per-design recipe HatRows, which TonalB and the Articulation
+// layer read too, and the fixed tables.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,19 @@ extern const float HatMetalScale[HatLayerModeCount];    // by layerMode
 constexpr int HatStrikeCountFirst = 2;
 extern const int32_t HatStrikeCounts[6];
 extern const HatFactionRow HatFactionRows[20];
+
+// The hi-hat recipe of one kit design (seven bytes; zero for designs
+// 168..203). The hi-hat, TonalB and the Articulation layer read it.
+struct HatRow {
+    uint8_t strikePattern;       // 0..11
+    uint8_t layerMode;           // 0..11
+    uint8_t postMode;            // 0..7
+    uint8_t accentPad;           // 4, 7, 9, 10, 11, 12 or 15
+    uint8_t articulationMs;      // 8..55
+    uint8_t effectPercent;       // 77..167
+    uint8_t strikeDecayPercent;  // 52..238
+};
+static_assert(sizeof(HatRow) == 7, "HatRow is stored as seven bytes");
+
+// Indexed by kit design 0..203 (engine/data/hat_rows.cpp).
+extern const HatRow HatRows[204];

@@ -12,8 +12,29 @@ constexpr int FirstSpecialDesign = 168;
 // Kick, snare and mid/tom base frequencies (r0..r2, Hz), kick, snare and hat
 // decay times (r3..r5, s), shaping amounts r6..r15 (0..1) and the variant.
 struct KitDesignParamsRow {
-    float r[16];
+    float r[16];  // indexed by KitDesignParam
     int32_t variant;  // 0..3
+};
+
+// The slots of KitDesignParamsRow::r. The shaping amounts are named for what
+// they drive in most of the models that read them.
+enum KitDesignParam : int {
+    DesignKickHz = 0,
+    DesignSnareHz = 1,      // snares and claps
+    DesignMidHz = 2,        // rims and percussion
+    DesignKickDecay = 3,    // the layered toms scale it too
+    DesignSnareDecay = 4,   // also rims and percussion
+    DesignHatDecay = 5,
+    DesignNoise = 6,        // level of the noise band and bursts
+    DesignMetal = 7,        // inharmonic spread; the metal macro adds to it
+    DesignDrive = 8,        // saturation; the drive macro adds to it
+    DesignSpace = 9,        // reverb size and the sends and gates that go with it
+    DesignTone = 10,        // brightness of filters and the reverb's damping
+    DesignSweep = 11,       // depth and time of the pitch sweeps
+    DesignSustain = 12,     // lengthens decays and string feedback
+    DesignDrift = 13,       // depth of the drift macro's random detune
+    DesignSnap = 14,        // attack sharpness; the snap macro adds to it
+    DesignMotion = 15,      // rate and depth of modulators, re-strike spacing
 };
 
 // What the layered voices are tuned to.

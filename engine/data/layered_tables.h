@@ -19,9 +19,9 @@ struct HatNoiseCornerRow {
 constexpr int RestrikeDelayCount = 4;
 extern const float RestrikeDelay[RestrikeDelayCount];
 
-// voiceKinds 1, 3 and 4 (snare-like bodies and toms).
+// SnareKind, ClapKind and TomKind (snare-like bodies and toms).
 extern const PartialRatioRow PartialRatiosSnare[20];
-// voiceKinds 2, 5 and 6 (hats, rims and percussion).
+// HatKind, RimKind and PercussionKind.
 extern const PartialRatioRow PartialRatiosA[20];
 // Base frequency of the hat partials, Hz.
 extern const float HatPartialFreq[20];

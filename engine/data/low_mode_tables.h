@@ -1,4 +1,4 @@
-// Tables of the layered voice's LowModes core (pad 8, voiceKind 9), by
+// Tables of the layered voice's LowModes core (pad 8, LowKickKind), by
 // faction; rows 14..19 are zero.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "engine/data/pad_tables.h"
 
-const int32_t PadVoiceKind[PadCount] = {0, 1, 2, 2, 3, 4, 4, 5, 9, 6, 6, 2, 2, 4, 4, 8};
+const int32_t PadVoiceKind[PadCount] = {
+    KickKind, SnareKind, HatKind, HatKind, ClapKind, TomKind, TomKind, RimKind,
+    LowKickKind, PercussionKind, PercussionKind, HatKind, HatKind, TomKind, TomKind, TonalKind,
+};
 
 const float PadPan[PadCount] = {
     0.0f, -0.027f, 0.14f, 0.2f, 0.025f, -0.2f, 0.22f, -0.14f,

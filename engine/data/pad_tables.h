@@ -5,8 +5,23 @@
 
 constexpr int PadCount = 16;
 
-// Voice kinds a pad's voices are given: 0 kick, 1 snare, 2 hat, 3 clap,
-// 4 tom, 5 rim, 6 percussion, 8 pad-15 voice, 9 low kick.
+// What a voice plays, kept in Voice::voiceKind: the layered models pick
+// their partials, envelopes and layers by it. Declared here, beside the
+// per-pad table, so that the data tables can name the kinds too.
+enum VoiceKind : int32_t {
+    KickKind = 0,
+    SnareKind = 1,
+    HatKind = 2,
+    ClapKind = 3,
+    TomKind = 4,
+    RimKind = 5,
+    PercussionKind = 6,
+    // 7 is given to no voice.
+    TonalKind = 8,    // the pitched voices of pads 9 and 15
+    LowKickKind = 9,  // pad 8, the LowModes core
+};
+
+// The voice kind of each pad's voices.
 extern const int32_t PadVoiceKind[PadCount];
 extern const float PadPan[PadCount];
 extern const float PadBaseLevel[PadCount];

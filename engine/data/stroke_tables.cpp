@@ -1,6 +1,10 @@
 #include "engine/data/stroke_tables.h"
 
-const int32_t StrokeSlotVoiceKind[StrokeSlotCount] = {1, 2, 2, 3, 5, 6, 2, 2};
+#include "engine/data/pad_tables.h"
+
+const int32_t StrokeSlotVoiceKind[StrokeSlotCount] = {
+    SnareKind, HatKind, HatKind, ClapKind, RimKind, PercussionKind, HatKind, HatKind,
+};
 const float StrokeSlotLevel[StrokeSlotCount] = {1.12f, 0.7f, 0.8f, 1.05f, 0.82f, 0.78f, 0.73f, 0.82f};
 const float StrokeSlotPan[StrokeSlotCount] = {-0.025f, 0.13f, 0.17f, 0.035f, -0.13f, 0.19f, 0.23f, -0.17f};
 const float StrokeSlotSend[StrokeSlotCount] = {0.7f, 0.15f, 0.35f, 0.79f, 0.26f, 0.59f, 0.22f, 0.63f};

@@ -23,22 +23,22 @@ struct ArticulationBase {
 ArticulationBase baseOf(const Voice* voice, const float* r, const KitDesignTuningsRow* tunings,
                         const ArticulationFactionRow& T) {
     switch (voice->voiceKind) {
-        case 1:
-        case 3:
-            return {r[4], r[1] * T.freqScale};
-        case 2:
+        case SnareKind:
+        case ClapKind:
+            return {r[DesignSnareDecay], r[DesignSnareHz] * T.freqScale};
+        case HatKind:
             if (voice->pad == 11) {
-                return {0.11f, 1170.0f * (0.4f * r[10] + 0.8f) * T.freqScale};
+                return {0.11f, 1170.0f * (0.4f * r[DesignTone] + 0.8f) * T.freqScale};
             }
-            return {0.28f, 620.0f * (0.4f * r[10] + 0.8f) * T.freqScale};
-        case 4:
+            return {0.28f, 620.0f * (0.4f * r[DesignTone] + 0.8f) * T.freqScale};
+        case TomKind:
             return {0.28f, tunings->tomHz[layerTomIndex(voice->pad)]};
-        case 5:
-            return {0.095f, 2.17f * r[2] * T.freqScale};
-        case 9:
+        case RimKind:
+            return {0.095f, 2.17f * r[DesignMidHz] * T.freqScale};
+        case LowKickKind:
             return {0.34f, tunings->lowHz * T.freqScale};
         default:
-            return {0.31f, 3.49f * r[2] * T.freqScale};
+            return {0.31f, 3.49f * r[DesignMidHz] * T.freqScale};
     }
 }
 
@@ -50,19 +50,19 @@ void setGains(ArticulationRegion& art, const Voice* voice, const HatRow& row) {
     if (accent) {
         hd = 1.0f;
         gd = 0.91f;
-    } else if (kind == 1) {
+    } else if (kind == SnareKind) {
         hd = 0.88f;
         gd = 0.64f;
-    } else if (kind == 2) {
+    } else if (kind == HatKind) {
         hd = 0.82f;
         gd = 0.58f;
     }
-    art.artDryDuck = kind == 9 ? 0.26f : (kind == 4 ? 0.46f : hd);
-    art.artLayerGain = kind == 9 ? 0.18f : (kind == 4 ? 0.34f : gd);
+    art.artDryDuck = kind == LowKickKind ? 0.26f : (kind == TomKind ? 0.46f : hd);
+    art.artLayerGain = kind == LowKickKind ? 0.18f : (kind == TomKind ? 0.34f : gd);
     if (accent) {
         art.artPostGain = 0.92f;
     } else {
-        art.artPostGain = kind == 9 ? 0.17f : (kind == 4 ? 0.31f : 0.6f);
+        art.artPostGain = kind == LowKickKind ? 0.17f : (kind == TomKind ? 0.31f : 0.6f);
     }
     art.artEffectGain = (0.41f * voice->snapAmount + 0.82f) * static_cast<float>(row.effectPercent) * 0.01f;
 }
@@ -186,7 +186,7 @@ void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const Kit
     const ArticulationTimes times = timesOf(row, T, ta, base.o, decayFactor);
     setLevelsAndCoefficients(art, row, times, ta, rate);
     setStrikesAndOscillators(art, kit, row, ta, base.m, pitchFactor);
-    setFilters(art, kit, row, T, base.m, r[10]);
+    setFilters(art, kit, row, T, base.m, r[DesignTone]);
     sizeTheEcho(art, ta, rate);
     lengthenForTheLayer(voice, row, times, ta, base.o, rate);
 }

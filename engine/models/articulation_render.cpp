@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float ArticulationFloor = 1e-15f;
 constexpr uint32_t QuarterTurn = 0x40000000u;
 
 float articulationNoise(ArticulationRegion& art) {
@@ -197,12 +196,9 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
         case ArtPostGate:
         case ArtPostGateFast:
             if (position > art.artGateAt) {
-                art.artGate *= art.artGateCoef;
                 // A closed gate leaves artGate - 1 at exactly -1 long before
                 // this floor, so flushing changes no sample.
-                if (art.artGate < ArticulationFloor) {
-                    art.artGate = 0.0f;
-                }
+                art.artGate = decayThenFlush(art.artGate, art.artGateCoef, EnvelopeFloor15);
             }
             return (postMode == ArtPostGate ? 0.76f : 0.97f) * y * (art.artGate - 1.0f);
         case ArtPostLongTail:
@@ -226,16 +222,11 @@ float postPartOf(ArticulationRegion& art, const ArtSignals& s, float y, int post
     }
 }
 
-float decayed(float level, float coefficient) {
-    const float next = level * coefficient;
-    return next < ArticulationFloor ? 0.0f : next;
-}
-
 float wetAmountOf(const Voice* voice, const HatRow& row) {
     switch (voice->voiceKind) {
-        case 4:
+        case TomKind:
             return 0.38f * minf(1.65f * voice->envelopeLevel[0], 1.0f);
-        case 9:
+        case LowKickKind:
             return 0.38f;
         default:
             break;
@@ -243,7 +234,7 @@ float wetAmountOf(const Voice* voice, const HatRow& row) {
     if (voice->pad == static_cast<int32_t>(row.accentPad)) {
         return 0.82f;
     }
-    return (voice->voiceKind == 1 || voice->voiceKind == 2) ? 0.61f : 0.59f;
+    return (voice->voiceKind == SnareKind || voice->voiceKind == HatKind) ? 0.61f : 0.59f;
 }
 
 }  // namespace
@@ -284,9 +275,9 @@ float applyArticulation(const KitState* kit, Voice* voice, float a, float n) {
                     0.8f * strike.G * art.artDryDuck * art.artEffectGain + 0.65f * K * art.artLayerGain;
     const float N = postPartOf(art, s, y, row.postMode, position);
 
-    art.artStrikeLevel = decayed(art.artStrikeLevel, art.artStrikeCoef);
-    art.artLayerLevel = decayed(art.artLayerLevel, art.artLayerCoef);
-    art.artPostLevel = decayed(art.artPostLevel, art.artPostCoef);
+    art.artStrikeLevel = decayThenFlush(art.artStrikeLevel, art.artStrikeCoef, EnvelopeFloor15);
+    art.artLayerLevel = decayThenFlush(art.artLayerLevel, art.artLayerCoef, EnvelopeFloor15);
+    art.artPostLevel = decayThenFlush(art.artPostLevel, art.artPostCoef, EnvelopeFloor15);
 
     const float wet = wetAmountOf(voice, row);
     return a + wet * (y + art.artPostGain * N - a);

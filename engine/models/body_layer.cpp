@@ -33,10 +33,10 @@ struct BodyShape {
 
 void setCommonFields(BodyLayerRegion& body, const KitState* kit, Voice* voice, const float* r,
                      const BodyFactionRow& row) {
-    body.bodyEdge = clampf(0.59f * r[15] + 0.41f * r[13], 0.0f, 1.0f);
+    body.bodyEdge = clampf(0.59f * r[DesignMotion] + 0.41f * r[DesignDrift], 0.0f, 1.0f);
     body.bodyMix = 0.6f;
-    body.bodyDrive = row.driveOffset + 0.43f * r[8] + 0.79f + 0.57f * kit->macros[MacroDrive];
-    body.bodyBright = clampf(0.23f * voice->snapAmount + 0.6f * r[10] + 0.17f * row.brightness, 0.0f, 1.0f);
+    body.bodyDrive = row.driveOffset + 0.43f * r[DesignDrive] + 0.79f + 0.57f * kit->macros[MacroDrive];
+    body.bodyBright = clampf(0.23f * voice->snapAmount + 0.6f * r[DesignTone] + 0.17f * row.brightness, 0.0f, 1.0f);
     body.bodyNoiseScale = 0.61f * voice->snapAmount + 0.48f;
     noiseNext(&voice->noiseState);
 }
@@ -47,8 +47,8 @@ BodyShape lowKickShape(const Voice* voice, const float* r, const KitDesignTuning
     BodyShape s;
     s.B = decay.shortTime + (decay.longTime - decay.shortTime) * clampf((tunings->factor - 0.32f) / 1.48f, 0.0f, 1.0f);
     s.H1 = 0.46f * s.B;
-    s.H2 = 0.038f * r[14] + 0.028f;
-    s.H3 = 0.032f * r[11] + 0.022f;
+    s.H2 = 0.038f * r[DesignSnap] + 0.028f;
+    s.H3 = 0.032f * r[DesignSweep] + 0.022f;
     s.G = f == 12 ? 0.24f : (f == 10 ? 0.14f : 0.33f);
     s.Q1 = (f == 8 || f == 10) ? 1.014f : 2.0f;
     s.Q2 = f == 8 ? 1.995f : 3.0f;
@@ -61,13 +61,13 @@ BodyShape tomShape(BodyLayerRegion& body, Voice* voice, const float* r, const Ki
                    const BodyFactionRow& row, float pitchFactor) {
     const int32_t f = voice->faction;
     const int32_t t = layerTomIndex(voice->pad);
-    const float k = r[3] / 0.68f;
+    const float k = r[DesignKickDecay] / 0.68f;
     BodyShape s;
     s.B = (1.29f - 0.17f * static_cast<float>(t)) * row.tomBase * (k < 0.0f ? 0.73f : 0.58f * minf(k, 1.0f) + 0.73f);
     s.H1 = 0.46f * s.B;
     s.H2 = 0.016f * voice->snapAmount + 0.023f;
-    s.H3 = (f == 13 ? 0.09f : 0.046f) + 0.025f * r[11];
-    s.G = (f == 13 ? 2.18f : (f == 10 ? 1.63f : 1.0f)) * (0.44f * r[11] + 0.18f);
+    s.H3 = (f == 13 ? 0.09f : 0.046f) + 0.025f * r[DesignSweep];
+    s.G = (f == 13 ? 2.18f : (f == 10 ? 1.63f : 1.0f)) * (0.44f * r[DesignSweep] + 0.18f);
     s.Q1 = (f == 2 || f == 9) ? 1.43f : (f == 13 ? 1.99f : 1.57f);
     s.Q2 = f == 6 ? 2.0f : 2.53f;
     s.Fb = tunings->tomHz[t] * pitchFactor;
@@ -80,8 +80,8 @@ BodyShape tomShape(BodyLayerRegion& body, Voice* voice, const float* r, const Ki
 // Pads 1 and 4 of the factions whose snare and clap stay layered voices.
 BodyShape strikeShape(BodyLayerRegion& body, Voice* voice, const KitState* kit, const float* r,
                       const BodyFactionRow& row, float pitchFactor, float df) {
-    const bool clap = voice->voiceKind == 3;
-    const float sr = r[4] / 0.62f;
+    const bool clap = voice->voiceKind == ClapKind;
+    const float sr = r[DesignSnareDecay] / 0.62f;
     const float scale = sr < 0.0f ? 0.71f : 0.82f * minf(sr, 1.0f) + 0.71f;
     BodyShape s;
     s.B = row.strikeBase * scale;
@@ -89,23 +89,23 @@ BodyShape strikeShape(BodyLayerRegion& body, Voice* voice, const KitState* kit, 
         s.B *= 0.87f;
     }
     if (voice->faction == 10) {
-        s.Fb = (0.39f * r[1] + 94.0f) * pitchFactor;
-        body.bodyGateStart = static_cast<int32_t>(kit->rate * 0.115f * (0.69f * r[9] + 0.73f) * df);
+        s.Fb = (0.39f * r[DesignSnareHz] + 94.0f) * pitchFactor;
+        body.bodyGateStart = static_cast<int32_t>(kit->rate * 0.115f * (0.69f * r[DesignSpace] + 0.73f) * df);
     } else {
-        s.Fb = r[1] * pitchFactor;
+        s.Fb = r[DesignSnareHz] * pitchFactor;
         if (clap) {
             s.Fb *= 1.22f;
         }
     }
-    s.H1 = row.strikeDecay * (0.36f * r[6] + 0.74f);
+    s.H1 = row.strikeDecay * (0.36f * r[DesignNoise] + 0.74f);
     if (clap) {
         s.H1 *= 1.08f;
     }
     s.H2 = 0.016f * voice->snapAmount + 0.023f;
-    s.H3 = 0.047f * r[11] + 0.039f;
-    s.G = 0.39f * r[11] + 0.12f;
-    s.Q1 = 0.29f * r[7] + 1.52f;
-    s.Q2 = 0.82f * r[7] + 2.37f;
+    s.H3 = 0.047f * r[DesignSweep] + 0.039f;
+    s.G = 0.39f * r[DesignSweep] + 0.12f;
+    s.Q1 = 0.29f * r[DesignMetal] + 1.52f;
+    s.Q2 = 0.82f * r[DesignMetal] + 2.37f;
     s.lengthens = true;
     voice->send *= row.sendScale;
     return s;
@@ -141,11 +141,12 @@ void setEnvelopes(BodyLayerRegion& body, const Voice* voice, const BodyShape& s,
     body.bodyEnvCoef[1] = decayPerSample(s.H1 * (0.27f * df + 0.79f), rate);
     body.bodyEnvCoef[2] = decayPerSample(s.H2 * (0.18f * df + 0.85f), rate);
     body.bodyEnvCoef[3] = decayPerSample(s.H3 * (0.21f * df + 0.84f), rate);
-    body.bodyGateCoef = decayPerSample((voice->faction == 13 ? 0.026f : 0.031f) + 0.011f * r[9], rate);
+    body.bodyGateCoef = decayPerSample((voice->faction == 13 ? 0.026f : 0.031f) + 0.011f * r[DesignSpace], rate);
 }
 
 void setFilter(BodyLayerRegion& body, const Voice* voice, const float* r, float O, float rate) {
-    body.bodySvfDamping = 0.38f * (1.0f - clampf(0.57f * r[7] + 0.43f * voice->metalAmount, 0.0f, 1.0f)) + 0.36f;
+    body.bodySvfDamping =
+        0.38f * (1.0f - clampf(0.57f * r[DesignMetal] + 0.43f * voice->metalAmount, 0.0f, 1.0f)) + 0.36f;
     body.bodySvfScale = clampf(TwoPi * O / rate, 0.001f, 0.36f);
 }
 
@@ -180,14 +181,14 @@ void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* param
     setCommonFields(body, kit, voice, r, row);
     BodyShape shape;
     switch (voice->voiceKind) {
-        case 9:
+        case LowKickKind:
             shape = lowKickShape(voice, r, tunings, pitchFactor);
             break;
-        case 4:
+        case TomKind:
             shape = tomShape(body, voice, r, tunings, row, pitchFactor);
             break;
-        case 1:
-        case 3:
+        case SnareKind:
+        case ClapKind:
             shape = strikeShape(body, voice, kit, r, row, pitchFactor, decayFactor);
             break;
         default:
@@ -200,7 +201,7 @@ void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* param
     setOscillators(body, kit, voice, shape, O);
     setEnvelopes(body, voice, shape, r, decayFactor, rate);
     setFilter(body, voice, r, O, rate);
-    if (voice->voiceKind == 4) {
+    if (voice->voiceKind == TomKind) {
         retuneTheTom(voice);
     }
     if (shape.lengthens) {

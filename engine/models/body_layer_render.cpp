@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float BodyFloor = 1e-16f;
 constexpr float SmallestNormal = 1.17549435e-38f;
 
 // A tom's body: three swept sines, the noise band under level 2 and a
@@ -70,11 +69,11 @@ bool strikeBody(const KitState* kit, const Voice* voice, const BankFrame& frame,
     const float P3 = frame.partial[3];
     const float S = voice->strikeEnv;
     float e = sineLookup(kit->sineSegments, body.bodyPhase[0]);
-    if (voice->voiceKind == 3) {
+    if (voice->voiceKind == ClapKind) {
         e *= 0.65f;
     }
     const float fs = sineLookup(kit->sineSegments, body.bodyPhase[1]);
-    const float l = NB * (0.63f * voice->shapeR6 + 0.75f);
+    const float l = NB * (0.63f * voice->noiseAmount + 0.75f);
     const float g = 0.61f * NB + 0.36f * fs;
     switch (voice->faction) {
         case 3:
@@ -108,19 +107,19 @@ uint32_t sweepOffset(float sweep, float envelope) {
 float renderBodyLayer(const KitState* kit, Voice* voice, const BankFrame& frame, float a) {
     const float mix = voice->bodyLayer.bodyMix;
     switch (voice->voiceKind) {
-        case 4:
+        case TomKind:
             return a + mix * (tomBody(kit, voice, frame) - a);
-        case 1:
-        case 3: {
+        case SnareKind:
+        case ClapKind: {
             float bsig = 0.0f;
             if (strikeBody(kit, voice, frame, &bsig)) {
                 return a + mix * (bsig - a);
             }
             return a;
         }
-        case 2:
-        case 5:
-        case 6:
+        case HatKind:
+        case RimKind:
+        case PercussionKind:
             if (voice->faction == 0) {
                 return 0.7f * a + 0.36f * saturate(voice->bodyLayer.bodyDrive * a);
             }
@@ -135,8 +134,7 @@ void advanceBodyLayer(Voice* voice) {
     const float sweepEnvelope = body.bodyEnv[3];
     body.bodyLfoPhase += body.bodyLfoInc;
     for (int j = 0; j < 4; ++j) {
-        const float next = body.bodyEnv[j] * body.bodyEnvCoef[j];
-        body.bodyEnv[j] = next < BodyFloor ? 0.0f : next;
+        body.bodyEnv[j] = decayThenFlush(body.bodyEnv[j], body.bodyEnvCoef[j], EnvelopeFloor16);
     }
     for (int j = 0; j < 3; ++j) {
         body.bodyPhase[j] += body.bodyInc[j] + sweepOffset(body.bodySweep[j], sweepEnvelope);

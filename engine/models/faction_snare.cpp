@@ -28,8 +28,8 @@ struct Snare {
 
 void setupPitch(const Snare& s, FactionSnareRegion* f, int32_t faction) {
     const KitState* kit = s.kit;
-    const float f0 = s.w->baseHz * s.P * (0.95f + 0.1f * s.r[14]) * (0.96f + 0.05f * s.k->pitchScale);
-    const float f1 = f0 * (2.64f + 0.42f * s.r[7]);
+    const float f0 = s.w->baseHz * s.P * (0.95f + 0.1f * s.r[DesignSnap]) * (0.96f + 0.05f * s.k->pitchScale);
+    const float f1 = f0 * (2.64f + 0.42f * s.r[DesignMetal]);
     const float f2 = f0 * (faction == WideRatioFaction ? 1.82f : 1.51f + 0.18f * s.k->ratioScale);
     f->phaseStep[0] = bandStep(f0, kit->rate, kit->phasePerHz);
     f->phaseStep[1] = bandStep(f2, kit->rate, kit->phasePerHz);
@@ -44,10 +44,10 @@ void setupLevels(const Snare& s, FactionSnareRegion* f, const Voice* voice) {
     f->noiseCoef[0] = onePoleCoefficient((s.clap ? 0.77f : 1.0f) * s.w->lowHz, invRate);
     f->noiseCoef[1] =
         onePoleCoefficient(s.w->highHz * s.k->filterScale * (0.64f + 0.49f * v + 0.16f * voice->metalAmount), invRate);
-    f->noiseCoef[2] = onePoleCoefficient(s.k->filterScale * (1600.0f + 760.0f * r[10]), invRate);
-    f->noiseCoef[3] = onePoleCoefficient(360.0f + 360.0f * r[6], invRate);
+    f->noiseCoef[2] = onePoleCoefficient(s.k->filterScale * (1600.0f + 760.0f * r[DesignTone]), invRate);
+    f->noiseCoef[3] = onePoleCoefficient(360.0f + 360.0f * r[DesignNoise], invRate);
     f->toneLevel = (s.clap ? 0.16f : 1.0f) * s.w->toneLevel;
-    f->noiseLevel = (0.62f + 0.41f * v) * (0.79f + 0.3f * r[6]) * s.w->noiseLevel;
+    f->noiseLevel = (0.62f + 0.41f * v) * (0.79f + 0.3f * r[DesignNoise]) * s.w->noiseLevel;
     f->ringLevel = s.w->ringLevel * (voice->snapAmount + 0.51f);
     f->preGain = s.w->gain * (0.86f + 0.28f * kit->macros[MacroDrive]);
     f->clapLevel = 0.72f + 0.28f * v;
@@ -71,7 +71,7 @@ float setupStrikes(const Snare& s, FactionSnareRegion* f, int32_t faction) {
                             ? static_cast<int32_t>(0.012f * rate) + 1
                             : static_cast<int32_t>(rate * 0.001f * static_cast<float>(s.k->gapMs) * s.D) + 1;
     f->strikeNext = f->strikeInterval;
-    f->envDecay[ClapEnv] = decayPerSample(0.009f + 0.004f * s.r[14], rate);
+    f->envDecay[ClapEnv] = decayPerSample(0.009f + 0.004f * s.r[DesignSnap], rate);
     return static_cast<float>(s.k->strikes) * static_cast<float>(f->strikeInterval) / rate;
 }
 
@@ -79,13 +79,13 @@ float setupStrikes(const Snare& s, FactionSnareRegion* f, int32_t faction) {
 float setupBursts(const Snare& s, FactionSnareRegion* f, float E) {
     const float rate = s.kit->rate;
     const float* r = s.r;
-    f->burstStart = static_cast<int32_t>(rate * (s.w->burstMs + 35.0f * r[9]) * 0.001f * s.D);
+    f->burstStart = static_cast<int32_t>(rate * (s.w->burstMs + 35.0f * r[DesignSpace]) * 0.001f * s.D);
     f->burstLevel = 0.78f;
-    f->burstInterval = static_cast<int32_t>(rate * (0.014f + 0.005f * r[15])) + 1;
+    f->burstInterval = static_cast<int32_t>(rate * (0.014f + 0.005f * r[DesignMotion])) + 1;
     f->burstNext = f->burstInterval;
     f->burstsLeft = 5;
-    f->burstDecay = decayPerSample(0.078f + 0.042f * r[9], rate);
-    f->tailGateDecay = decayPerSample(0.017f + 0.011f * r[9], rate);
+    f->burstDecay = decayPerSample(0.078f + 0.042f * r[DesignSpace], rate);
+    f->tailGateDecay = decayPerSample(0.017f + 0.011f * r[DesignSpace], rate);
     return maxf(E, static_cast<float>(f->burstStart) / rate + 0.08f);
 }
 
@@ -124,14 +124,14 @@ void setupFactionSnare(KitState* kit, Voice* voice, const KitDesignParamsRow* pa
     }
     f->tailGate = 1.0f;
     f->sweepEnv = 1.0f;
-    const float l = (0.82f + 0.34f * s.r[12]) * s.D;
+    const float l = (0.82f + 0.34f * s.r[DesignSustain]) * s.D;
     const float T0 = w.toneTime * s.k->pitchScale * l;
     const float T1 = w.noiseTime * s.k->ratioScale * l;
     f->sweepDecay = decayPerSample(0.013f + 0.009f * (1.0f - s.v), rate);
-    f->sweepDepth = 0.18f + 0.3f * s.v + 0.18f * s.r[11];
+    f->sweepDepth = 0.18f + 0.3f * s.v + 0.18f * s.r[DesignSweep];
     f->envDecay[ToneEnv] = decayPerSample(T0, rate);
     f->envDecay[NoiseEnv] = decayPerSample(T1, rate);
-    f->envDecay[RingEnv] = decayPerSample(0.006f + 0.005f * (1.0f - s.r[14]), rate);
+    f->envDecay[RingEnv] = decayPerSample(0.006f + 0.005f * (1.0f - s.r[DesignSnap]), rate);
     setupLevels(s, f, voice);
     const float extra = setupStrikes(s, f, faction);
 

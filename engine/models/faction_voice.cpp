@@ -80,7 +80,7 @@ void setupEnvelopes(const KitState* kit, Voice* voice, const FactionVoiceParamRo
     fv.holdDecay = decayOf(kit, release);
     fv.fvHold = static_cast<int32_t>(P.holdTime * d * rate);
     voice->length = static_cast<int32_t>(rate * (P.holdTime * d + 1.9f * P.releaseTime * (0.53f + 0.47f * d) + 0.005f));
-    fv.fvOutLevel = P.level * (0.86f + 0.12f * params->r[12]);
+    fv.fvOutLevel = P.level * (0.86f + 0.12f * params->r[DesignSustain]);
     voice->send = P.send;
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-18f;
-
 bool isSingleToneId(int32_t id) {
     return id == 4 || id == 6 || id == 8 || id == 10;
 }
@@ -147,14 +145,8 @@ float renderFactionVoice(const KitState* kit, Voice* voice) {
     }
     const float amp = fv.riseLevel * fv.fvLevel[0] * fv.holdEnv;
     fv.fvLevel[0] *= fv.fvLevelCoef[0];
-    fv.fvLevel[1] *= fv.fvLevelCoef[1];
-    if (fv.fvLevel[1] < EnvelopeFloor) {
-        fv.fvLevel[1] = 0.0f;
-    }
-    fv.env2 *= fv.dec2;
-    if (fv.env2 < EnvelopeFloor) {
-        fv.env2 = 0.0f;
-    }
+    fv.fvLevel[1] = decayThenFlush(fv.fvLevel[1], fv.fvLevelCoef[1], EnvelopeFloor18);
+    fv.env2 = decayThenFlush(fv.env2, fv.dec2, EnvelopeFloor18);
     voice->position = p + 1;
     voice->envelopeLevel[0] = amp;
     voice->envelopeLevel[1] = amp;

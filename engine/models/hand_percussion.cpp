@@ -13,7 +13,8 @@ namespace {
 constexpr float Ln2 = 0.6931472f;
 
 // voiceKind and same-pad choke time of each slot.
-constexpr int32_t SlotVoiceKind[HandPercSlotCount] = {4, 4, 4, 4, 6, 6};
+constexpr int32_t SlotVoiceKind[HandPercSlotCount] = {TomKind, TomKind,        TomKind,
+                                                      TomKind, PercussionKind, PercussionKind};
 constexpr float SlotChokeSeconds[HandPercSlotCount] = {0.021f, 0.021f, 0.021f, 0.021f, 0.037f, 0.037f};
 
 // A new hit fades the pad's older HandPercussion voices and cuts them after

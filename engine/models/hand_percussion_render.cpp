@@ -284,7 +284,7 @@ template <int32_t kind>
         case HandPercModulatedKind: {
             const float P = hp.percentValue;
             const float turns = s.secondSine * v.env1 * (0.31f * P + 0.075f) * (0.7f * S + 0.34f);
-            const uint32_t offset = signedSteps(turns * 4294967296.0f);
+            const uint32_t offset = signedSteps(turns * PhaseTurn);
             return 0.78f * N + U + 0.38f * (r0 + r1) + hp.bodyAmount * v.env0 * sineLookup(f.sine, v.phase[0] + offset);
         }
         case HandPercCrushedKind:

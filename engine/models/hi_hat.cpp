@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t OpenHatPad = 3;
 constexpr int32_t PhaserFaction = 12;
 constexpr uint32_t QuarterTurn = 0x40000000u;
-constexpr float EnvelopeFloor = 1e-16f;
 // Partial ratios of the six metallic oscillators.
 constexpr float MetalRatios[HatOscillatorCount] = {1.0f, 1.384f, 2.068f, 3.247f, 5.137f, 7.733f};
 
@@ -100,7 +99,7 @@ void setupLevels(const KitState* kit, Voice* voice, const float* r, const HatFac
     HiHatRegion& h = voice->hiHat;
     const float rate = kit->rate;
     const float g = rate >= 12000.0f ? 1.0f : 0.63f;
-    h.noiseLevel = (s.open ? 1.61f : 1.39f) * (0.89f + 0.42f * r[6]);
+    h.noiseLevel = (s.open ? 1.61f : 1.39f) * (0.89f + 0.42f * r[DesignNoise]);
     h.metalLevel = g * H.metalLevel * (0.66f + 0.83f * s.m) * (s.open ? 0.65f : 0.71f) * HatMetalScale[layer];
     h.clickLevel = (s.open ? 0.47f : 0.79f) * (0.52f + 0.81f * voice->snapAmount) * HatClickScale[pattern];
     h.strikeTone = (layer == 4 || layer == 10) ? 1.13f : (pattern != 0 ? 0.98f : 0.83f);
@@ -141,7 +140,7 @@ void setupHeader(const KitState* kit, Voice* voice, const float* r, const HatSha
     voice->attackLength = static_cast<int32_t>((s.open ? 0.00058f : 0.00017f) * rate) + 1;
     voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
     voice->length = static_cast<int32_t>((s.open ? 1.9f : 1.39f) * rate * s.T) + static_cast<int32_t>(0.008f * rate);
-    voice->send = (s.open ? 0.25f : 0.11f) * (0.65f + 0.38f * r[9]);
+    voice->send = (s.open ? 0.25f : 0.11f) * (0.65f + 0.38f * r[DesignSpace]);
 }
 
 }  // namespace
@@ -154,11 +153,11 @@ void setupHiHat(KitState* kit, Voice* voice, const KitDesignParamsRow* params, c
     const HatFactionRow& H = HatFactionRows[voice->faction];
     HatShape s;
     s.open = voice->pad == static_cast<int32_t>(OpenHatPad);
-    s.m = clampf(0.64f * r[7] + 0.36f * voice->metalAmount, 0.0f, 1.0f);
-    s.b = clampf(0.22f * v + 0.58f * r[10] + 0.2f * s.m, 0.0f, 1.0f);
+    s.m = clampf(0.64f * r[DesignMetal] + 0.36f * voice->metalAmount, 0.0f, 1.0f);
+    s.b = clampf(0.22f * v + 0.58f * r[DesignTone] + 0.2f * s.m, 0.0f, 1.0f);
     s.p = 0.78f + 0.22f * pitchFactor;
     s.T = (0.93f + 0.13f * v) * HatDecayScale[pattern] * (s.open ? H.open : H.closed) *
-          clampf(0.69f + 3.67f * r[5], 0.78f, 1.34f) * decayFactor;
+          clampf(0.69f + 3.67f * r[DesignHatDecay], 0.78f, 1.34f) * decayFactor;
 
     setupFilters(kit, voice->hiHat, H, s, layer);
     setupEnvelopes(kit, voice, H, s);
@@ -227,14 +226,8 @@ float renderHiHat(const KitState* kit, Voice* voice) {
 
     h.metalEnv *= h.metalDecay;
     h.noiseEnv *= h.noiseDecay;
-    h.clickEnv *= h.clickDecay;
-    if (h.clickEnv < EnvelopeFloor) {
-        h.clickEnv = 0.0f;
-    }
-    h.hatStrikeEnv *= h.hatStrikeDecay;
-    if (h.hatStrikeEnv < EnvelopeFloor) {
-        h.hatStrikeEnv = 0.0f;
-    }
+    h.clickEnv = decayThenFlush(h.clickEnv, h.clickDecay, EnvelopeFloor16);
+    h.hatStrikeEnv = decayThenFlush(h.hatStrikeEnv, h.hatStrikeDecay, EnvelopeFloor16);
     voice->envelopeLevel[1] = h.clickEnv;
     voice->envelopeLevel[0] = h.noiseEnv;
 

@@ -6,25 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/data/hat_tables.h"
+
 struct KitState;
 struct Voice;
 struct KitDesignParamsRow;
-
-// The hi-hat recipe of one kit design (seven bytes; zero for designs
-// 168..203). The hi-hat, TonalB and the Articulation layer read it.
-struct HatRow {
-    uint8_t strikePattern;       // 0..11
-    uint8_t layerMode;           // 0..11
-    uint8_t postMode;            // 0..7
-    uint8_t accentPad;           // 4, 7, 9, 10, 11, 12 or 15
-    uint8_t articulationMs;      // 8..55
-    uint8_t effectPercent;       // 77..167
-    uint8_t strikeDecayPercent;  // 52..238
-};
-static_assert(sizeof(HatRow) == 7, "HatRow is stored as seven bytes");
-
-// Indexed by kit design 0..203 (engine/data/hat_rows.cpp).
-extern const HatRow HatRows[204];
 
 constexpr int HatOscillatorCount = 6;
 

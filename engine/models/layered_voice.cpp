@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr int32_t SnareKind = 1;
-constexpr int32_t HatKind = 2;
-constexpr int32_t ClapKind = 3;
-constexpr int32_t TomKind = 4;
-constexpr int32_t RimKind = 5;
-constexpr int32_t PercussionKind = 6;
 constexpr uint32_t EighthTurn = 0x20000000u;
 constexpr int32_t OffsetVariant = 3;  // starts partial 1 an eighth of a turn ahead
 
@@ -44,13 +38,13 @@ struct PartialPlan {
 PartialPlan planPartials(const KitState* kit, const Voice* voice, const float* r, float b) {
     const int32_t g = voice->faction;
     const int32_t kind = coreKindOf(voice);
-    const float m = r[11];
+    const float m = r[DesignSweep];
     const float t = static_cast<float>(layerTomIndex(voice->pad));
     PartialPlan plan;
     switch (kind) {
         case SnareKind:
         case ClapKind:
-            plan.baseHz = kind == SnareKind ? r[1] : 1.27f * r[1];
+            plan.baseHz = kind == SnareKind ? r[DesignSnareHz] : 1.27f * r[DesignSnareHz];
             plan.ratios = &PartialRatiosSnare[g];
             plan.sweep = 0.44f * m + 0.1f;
             break;
@@ -77,7 +71,7 @@ PartialPlan planPartials(const KitState* kit, const Voice* voice, const float* r
             break;
         }
         case RimKind: {
-            plan.baseHz = 3.39f * r[2];
+            plan.baseHz = 3.39f * r[DesignMidHz];
             plan.ratios = &PartialRatiosA[g];
             float w = 0.14f * m + 0.025f;
             if (g == 1) {
@@ -93,7 +87,7 @@ PartialPlan planPartials(const KitState* kit, const Voice* voice, const float* r
             break;
         }
         default:
-            plan.baseHz = 1.91f * r[2] * PercPartialFreq[g];
+            plan.baseHz = 1.91f * r[DesignMidHz] * PercPartialFreq[g];
             plan.ratios = &PartialRatiosA[g];
             plan.sweep = g == 1 ? 0.7f * m + 0.3f : (g == 2 ? 0.18f : 0.014f);
             break;
@@ -124,7 +118,7 @@ void setupPartials(const KitState* kit, Voice* voice, const float* r, const Part
                    float v) {
     const int32_t g = voice->faction;
     const int32_t kind = coreKindOf(voice);
-    const float m = r[11];
+    const float m = r[DesignSweep];
     const float Fp = plan.baseHz * pitchFactor;
     const float G = sweepStrength(g, kind, m, plan.sweep);
     const float vel = 0.33f * v + 0.67f;
@@ -172,52 +166,52 @@ void setupExtraPhases(const KitState* kit, Voice* voice, const float* r, float F
     float Y;
     switch (g) {
         case 13:
-            X = (kind == HatKind ? 2340.0f : 770.0f * r[14] + 245.0f) * pitchFactor;
-            Y = 9.2f * r[15] + 3.9f;
+            X = (kind == HatKind ? 2340.0f : 770.0f * r[DesignSnap] + 245.0f) * pitchFactor;
+            Y = 9.2f * r[DesignMotion] + 3.9f;
             break;
         case 12:
             X = (0.72f * metal + 1.24f) * Fp;
-            Y = 9.7f * r[15] + 2.3f;
+            Y = 9.7f * r[DesignMotion] + 2.3f;
             break;
         case 11:
             X = (570.0f * b + 610.0f) * pitchFactor;
-            Y = 49.0f * r[15] + 27.0f;
+            Y = 49.0f * r[DesignMotion] + 27.0f;
             break;
         case 10:
             X = (kind == HatKind ? 680.0f : 450.0f * b + 337.0f) * pitchFactor;
-            Y = 28.0f * r[15] + 12.0f;
+            Y = 28.0f * r[DesignMotion] + 12.0f;
             break;
         case 9:
             X = (1.68f * metal + 2.51f) * Fp;
-            Y = 12.0f * r[15] + 7.0f;
+            Y = 12.0f * r[DesignMotion] + 7.0f;
             break;
         case 8:
-            X = (kind == HatKind ? 890.0f : 85.0f * r[15] + 69.0f) * pitchFactor;
-            Y = 53.0f * r[15] + 21.0f;
+            X = (kind == HatKind ? 890.0f : 85.0f * r[DesignMotion] + 69.0f) * pitchFactor;
+            Y = 53.0f * r[DesignMotion] + 21.0f;
             break;
         case 7:
-            X = kind == TomKind ? partialRing : (1750.0f * r[14] + 1650.0f) * pitchFactor;
-            Y = 55.0f * r[15] + 13.0f;
+            X = kind == TomKind ? partialRing : (1750.0f * r[DesignSnap] + 1650.0f) * pitchFactor;
+            Y = 55.0f * r[DesignMotion] + 13.0f;
             break;
         case 5:
             X = isStrikeKind(kind) ? (1700.0f * b + 380.0f) * pitchFactor : partialRing;
-            Y = 210.0f * r[15] + 105.0f;
+            Y = 210.0f * r[DesignMotion] + 105.0f;
             break;
         case 4:
             X = isStrikeKind(kind) ? (1700.0f * b + 380.0f) * pitchFactor : partialRing;
-            Y = 55.0f * r[15] + 13.0f;
+            Y = 55.0f * r[DesignMotion] + 13.0f;
             break;
         case 3:
-            X = isStrikeKind(kind) ? (124.0f * r[15] + 101.0f) * pitchFactor : partialRing;
-            Y = 3.3f * r[15] + 3.8f;
+            X = isStrikeKind(kind) ? (124.0f * r[DesignMotion] + 101.0f) * pitchFactor : partialRing;
+            Y = 3.3f * r[DesignMotion] + 3.8f;
             break;
         case 2:
-            X = (kind == HatKind ? 360.0f : 53.0f * r[15] + 32.0f) * pitchFactor;
-            Y = 55.0f * r[15] + 13.0f;
+            X = (kind == HatKind ? 360.0f : 53.0f * r[DesignMotion] + 32.0f) * pitchFactor;
+            Y = 55.0f * r[DesignMotion] + 13.0f;
             break;
         default:
             X = partialRing;
-            Y = 55.0f * r[15] + 13.0f;
+            Y = 55.0f * r[DesignMotion] + 13.0f;
             break;
     }
     voice->extraInc[0] = bandStep(X, kit->rate, kit->phasePerHz);
@@ -251,7 +245,7 @@ void setupNoiseAndFilter(const KitState* kit, Voice* voice, const float* r, floa
         svfBase = 800.0f;
         svfSlope = 0.57f;
     } else {
-        low = kind == PercussionKind ? 570.0f * b + 450.0f : 520.0f * (1.0f - r[12]) + 220.0f;
+        low = kind == PercussionKind ? 570.0f * b + 450.0f : 520.0f * (1.0f - r[DesignSustain]) + 220.0f;
         high = (10500.0f * b + 1900.0f) * (0.42f * snap + 0.72f);
     }
     voice->noiseCoefLow = onePoleCoefficient(low, kit->invRate);
@@ -260,7 +254,7 @@ void setupNoiseAndFilter(const KitState* kit, Voice* voice, const float* r, floa
 
     const float metal = voice->metalAmount;
     voice->svfFreq = clampf((svfBase + svfSlope * Fp) * 6.28318f / kit->rate, 0.006f, 0.36f);
-    voice->svfFreqDepth = minf((2.9f * r[15] + 0.49f) * voice->svfFreq, 0.56f - voice->svfFreq);
+    voice->svfFreqDepth = minf((2.9f * r[DesignMotion] + 0.49f) * voice->svfFreq, 0.56f - voice->svfFreq);
     voice->svfDamping = 0.38f * (1.0f - metal) + 0.2f;
     if (g == 6) {
         voice->svfDamping += 0.13f;
@@ -284,38 +278,40 @@ EnvelopeTimes envelopeTimesOf(const Voice* voice, const float* r) {
     EnvelopeTimes e;
     switch (kind) {
         case SnareKind:
-            e = {0.87f * r[4], r[4], 0.26f, 0.074f * r[14] + 0.024f, 0.064f * r[11] + 0.031f};
+            e = {0.87f * r[DesignSnareDecay], r[DesignSnareDecay], 0.26f, 0.074f * r[DesignSnap] + 0.024f,
+                 0.064f * r[DesignSweep] + 0.031f};
             break;
         case HatKind:
-            e.t0 = r[5] * (pad12 ? 15.6f : 1.72f);
-            e.t1 = e.t0 * (0.43f * r[6] + 0.56f);
+            e.t0 = r[DesignHatDecay] * (pad12 ? 15.6f : 1.72f);
+            e.t1 = e.t0 * (0.43f * r[DesignNoise] + 0.56f);
             e.attackMs = pad12 ? 0.83f : 0.2f;
-            e.t2 = 0.033f * r[14] + 0.011f;
-            e.tp = 0.06f * r[11] + (pad12 ? 0.15f : 0.035f);
+            e.t2 = 0.033f * r[DesignSnap] + 0.011f;
+            e.tp = 0.06f * r[DesignSweep] + (pad12 ? 0.15f : 0.035f);
             break;
         case ClapKind:
-            e = {0.66f * r[4], 0.81f * r[4], 0.36f, 0.033f * r[14] + 0.027f, 0.027f * r[11] + 0.036f};
+            e = {0.66f * r[DesignSnareDecay], 0.81f * r[DesignSnareDecay], 0.36f, 0.033f * r[DesignSnap] + 0.027f,
+                 0.027f * r[DesignSweep] + 0.036f};
             break;
         case TomKind:
-            e.t0 = r[3] * (1.31f - 0.165f * t);
+            e.t0 = r[DesignKickDecay] * (1.31f - 0.165f * t);
             e.t1 = 0.64f * e.t0;
             e.attackMs = 0.52f;
-            e.t2 = 0.04f * r[14] + 0.025f;
-            e.tp = (1.13f - 0.1f * t) * (0.053f * r[11] + 0.053f);
+            e.t2 = 0.04f * r[DesignSnap] + 0.025f;
+            e.tp = (1.13f - 0.1f * t) * (0.053f * r[DesignSweep] + 0.053f);
             break;
         case RimKind:
-            e.t0 = 0.35f * r[4];
+            e.t0 = 0.35f * r[DesignSnareDecay];
             e.t1 = 0.56f * e.t0;
             e.attackMs = 0.14f;
-            e.t2 = 0.017f * r[14] + 0.013f;
+            e.t2 = 0.017f * r[DesignSnap] + 0.013f;
             e.tp = 0.031f;
             break;
         default:
-            e.t0 = 1.26f * (1.25f * r[4] + 0.26f);
+            e.t0 = 1.26f * (1.25f * r[DesignSnareDecay] + 0.26f);
             e.t1 = 0.62f * e.t0;
             e.attackMs = 0.39f;
-            e.t2 = 0.085f * r[14] + 0.05f;
-            e.tp = 0.089f * r[11] + 0.055f;
+            e.t2 = 0.085f * r[DesignSnap] + 0.05f;
+            e.tp = 0.089f * r[DesignSweep] + 0.055f;
             break;
     }
     if (kind == PercussionKind) {
@@ -350,7 +346,7 @@ StrikePlan planStrikes(Voice* voice, const float* r, EnvelopeTimes* e) {
     if (kind == ClapKind) {
         s.count = variant == 2 ? 4 : 3;
     }
-    s.interval = 0.009f * r[15] + 0.014f;
+    s.interval = 0.009f * r[DesignMotion] + 0.014f;
     if (kind == HatKind) {
         if (g == 0 || g == 2) {
             s.count += 1;
@@ -361,18 +357,18 @@ StrikePlan planStrikes(Voice* voice, const float* r, EnvelopeTimes* e) {
     }
     if (kind == SnareKind && g == 4) {
         s.count = variant == 2 ? 3 : 2;
-        s.interval = 0.009f * r[15] + 0.016f;
+        s.interval = 0.009f * r[DesignMotion] + 0.016f;
     }
     if (g == 5 && (kind == SnareKind || kind == HatKind)) {
-        s.interval = 0.013f * r[15] + 0.008f;
+        s.interval = 0.013f * r[DesignMotion] + 0.008f;
     }
     if (g == 7 && (kind == HatKind || kind == RimKind)) {
         s.count = variant == 2 ? 4 : 2;
-        s.interval = 0.007f * r[15] + 0.006f;
+        s.interval = 0.007f * r[DesignMotion] + 0.006f;
     }
     if (g == 8 && kind == HatKind) {
         s.count = variant == 0 ? 2 : 4;
-        s.interval = 0.01f * r[15] + 0.011f;
+        s.interval = 0.01f * r[DesignMotion] + 0.011f;
     }
     if (g == 9 && kind == PercussionKind) {
         e->t2 *= 0.72f;
@@ -380,7 +376,7 @@ StrikePlan planStrikes(Voice* voice, const float* r, EnvelopeTimes* e) {
     }
     if (g == 10 && (kind == HatKind || kind == ClapKind)) {
         s.count = variant == 2 ? 5 : 3;
-        s.interval = 0.019f * r[15] + 0.012f;
+        s.interval = 0.019f * r[DesignMotion] + 0.012f;
     }
     if (g == 12 && (kind == HatKind || kind == PercussionKind)) {
         e->t2 *= 1.29f;
@@ -392,7 +388,7 @@ StrikePlan planStrikes(Voice* voice, const float* r, EnvelopeTimes* e) {
         if (t == 0 || t == 2) {
             s.count = 1;
         }
-        voice->shapeR6 *= 0.055f * tf + 0.83f;
+        voice->noiseAmount *= 0.055f * tf + 0.83f;
         voice->snapAmount *= 0.105f * tf + 0.79f;
         voice->send *= 1.07f - 0.06f * tf;
     }
@@ -426,7 +422,8 @@ void setupEnvelopeAndStrikes(KitState* kit, Voice* voice, const KitDesignParamsR
     voice->strikeEnv = 1.0f;
     voice->strikeInterval = static_cast<int32_t>(s.interval * rate) + 1;
     voice->strikeNext = voice->strikeInterval;
-    voice->strikeEnvCoef = decayPerSample((coreKindOf(voice) == ClapKind ? 0.03f : 0.01f) + 0.014f * r[15], rate);
+    voice->strikeEnvCoef =
+        decayPerSample((coreKindOf(voice) == ClapKind ? 0.03f : 0.01f) + 0.014f * r[DesignMotion], rate);
 
     voice->envelopeCoef[0] = decayPerSample(e.t0 * df, rate);
     voice->envelopeCoef[1] = decayPerSample(e.t1 * df, rate);

@@ -1,5 +1,5 @@
 // LayeredVoice: the default model, a core plus layers. The core is the
-// LowModes core for voiceKind 9 and the OscillatorBank for every other
+// LowModes core for LowKickKind and the OscillatorBank for every other
 // voiceKind; the layers are the faction mixer, the plucked string, the
 // articulation, the body layer and, for factionVoiceId 11..14, the
 // faction-voice layer. The OscillatorBank's oscillator, envelope and strike

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-18f;
-constexpr int32_t LowModesKind = 9;
 constexpr int32_t SampleAndHoldFaction = 5;
 
 using FactionMixer = float (*)(Voice*, const BankFrame&);
@@ -33,10 +31,6 @@ float mixFaction(Voice* voice, const BankFrame& frame) {
         return FactionMixers[g](voice, frame);
     }
     return factionMixDefault(voice, frame);
-}
-
-float flushed(float level) {
-    return level < EnvelopeFloor ? 0.0f : level;
 }
 
 // The faction-5 square: a held +-0.78 from the noise's sign, renewed every
@@ -79,9 +73,9 @@ void decayEnvelopes(Voice* voice) {
     voice->strikeEnv *= voice->strikeEnvCoef;
     voice->chokeGain *= voice->chokeMultiplier;
     for (int i = 0; i < 4; ++i) {
-        voice->envelopeLevel[i] = flushed(voice->envelopeLevel[i]);
+        voice->envelopeLevel[i] = flushBelow(voice->envelopeLevel[i], EnvelopeFloor18);
     }
-    voice->strikeEnv = flushed(voice->strikeEnv);
+    voice->strikeEnv = flushBelow(voice->strikeEnv, EnvelopeFloor18);
 }
 
 float renderOscillatorBank(const KitState* kit, Voice* voice) {
@@ -137,7 +131,7 @@ float renderLayeredVoice(const KitState* kit, Voice* voice) {
     if (voice->pad == 2 || voice->pad == 3) {
         return renderHiHat(kit, voice);
     }
-    if (voice->voiceKind == LowModesKind) {
+    if (voice->voiceKind == LowKickKind) {
         return renderLowModes(kit, voice);
     }
     const int32_t id = voice->factionVoice.factionVoiceId;
@@ -187,9 +181,9 @@ float renderFactionVoiceLayer(const KitState* kit, Voice* voice, float q, float 
             y = 0.49f * q + L0 * (0.58f * s0 + 0.22f * s1) + d * (0.78f * L1 + 0.56f * M);
             break;
     }
-    fv.fvBurst = flushed(fv.fvBurst * fv.fvBurstCoef);
+    fv.fvBurst = decayThenFlush(fv.fvBurst, fv.fvBurstCoef, EnvelopeFloor18);
     for (int j = 0; j < 2; ++j) {
-        fv.fvLevel[j] = flushed(fv.fvLevel[j] * fv.fvLevelCoef[j]);
+        fv.fvLevel[j] = decayThenFlush(fv.fvLevel[j], fv.fvLevelCoef[j], EnvelopeFloor18);
         fv.fvPhase[j] += fv.fvInc[j];
     }
     return y;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-18f;
 constexpr uint32_t QuarterTurn = 0x40000000u;
 
 // The tuning mode selects a re-strike delay; a content byte outside 0..3
@@ -44,14 +43,15 @@ void tuneModes(const KitState* kit, Voice* voice, const float* r, const KitDesig
     const LowModeRow& row = LowModeRows[voice->faction];
     const float metal = voice->metalAmount;
     const float ratio[LowModeCount] = {1.0f, row.ratio1, row.ratio2, row.ratio3};
-    const float decayScale[LowModeCount] = {1.0f, 0.08f * r[12] + 0.75f, 0.19f * metal + 0.37f, 0.13f * r[14] + 0.35f};
-    float level[LowModeCount] = {0.1f * r[12] + 0.78f, 0.15f * (1.0f - r[14]) + 0.19f, row.level2,
+    const float decayScale[LowModeCount] = {1.0f, 0.08f * r[DesignSustain] + 0.75f, 0.19f * metal + 0.37f,
+                                            0.13f * r[DesignSnap] + 0.35f};
+    float level[LowModeCount] = {0.1f * r[DesignSustain] + 0.78f, 0.15f * (1.0f - r[DesignSnap]) + 0.19f, row.level2,
                                  0.095f * metal + 0.255f};
     const float lowHz = tunings->lowHz;
     for (int i = 0; i < LowModeCount; ++i) {
         float f = lowHz * pitchFactor * ratio[i];
         if (i >= 1) {
-            f = f * (1.0f + 0.025f * static_cast<float>(i) * (r[7] - 0.5f));
+            f = f * (1.0f + 0.025f * static_cast<float>(i) * (r[DesignMetal] - 0.5f));
         }
         if (i == 3 && f < 184.0f * pitchFactor) {
             f = 184.0f * pitchFactor + 0.39f * lowHz * pitchFactor;
@@ -82,26 +82,26 @@ void setStrikeLevels(Voice* voice, const float* r, int32_t mode) {
     const LowModeRow& row = LowModeRows[voice->faction];
     LowModesRegion& lm = voice->lowModes;
     static const float RestrikeScale[RestrikeDelayCount] = {0.31f, 0.71f, 1.0f, 1.0f};
-    lm.bandLevel = row.bandLevel * (0.71f * r[6] + 0.4f) * (0.55f * voice->velocity + 0.45f);
+    lm.bandLevel = row.bandLevel * (0.71f * r[DesignNoise] + 0.4f) * (0.55f * voice->velocity + 0.45f);
     lm.toneLevel = row.toneLevel * (0.58f * voice->snapAmount + 0.39f);
     lm.restrikeLevel = row.restrikeLevel * RestrikeScale[mode];
 }
 
 void setNoiseFilters(const KitState* kit, Voice* voice, const float* r) {
-    voice->noiseCoefLow = onePoleCoefficient(330.0f * r[14] + 150.0f, kit->invRate);
-    voice->noiseCoefHigh = onePoleCoefficient(3600.0f * r[10] + 980.0f, kit->invRate);
-    voice->noiseCoefTone = onePoleCoefficient(245.0f * r[10] + 85.0f, kit->invRate);
+    voice->noiseCoefLow = onePoleCoefficient(330.0f * r[DesignSnap] + 150.0f, kit->invRate);
+    voice->noiseCoefHigh = onePoleCoefficient(3600.0f * r[DesignTone] + 980.0f, kit->invRate);
+    voice->noiseCoefTone = onePoleCoefficient(245.0f * r[DesignTone] + 85.0f, kit->invRate);
 }
 
 void setTiming(const KitState* kit, Voice* voice, const float* r, float baseDecay, int32_t mode) {
     const float rate = kit->rate;
     voice->envelopeCoef[0] = decayPerSample(baseDecay, rate);
     voice->envelopeCoef[1] = decayPerSample(0.32f * baseDecay, rate);
-    voice->lowModes.restrikeAt = static_cast<int32_t>(rate * RestrikeDelay[mode] * (0.39f * r[15] + 0.88f));
-    voice->attackLength = static_cast<int32_t>(((1.0f - r[14]) * 0.0021f + 0.0006f) * rate) + 1;
+    voice->lowModes.restrikeAt = static_cast<int32_t>(rate * RestrikeDelay[mode] * (0.39f * r[DesignMotion] + 0.88f));
+    voice->attackLength = static_cast<int32_t>(((1.0f - r[DesignSnap]) * 0.0021f + 0.0006f) * rate) + 1;
     voice->attackInverse = 1.0f / static_cast<float>(voice->attackLength);
     voice->strikeEnv = 1.0f;
-    voice->strikeEnvCoef = decayPerSample((1.0f - r[14]) * 0.033f + 0.016f, rate);
+    voice->strikeEnvCoef = decayPerSample((1.0f - r[DesignSnap]) * 0.033f + 0.016f, rate);
     voice->length = static_cast<int32_t>(minf(1.56f * baseDecay + 0.06f, 7.5f) * rate);
 }
 
@@ -156,8 +156,8 @@ float factionBlend(Voice* voice, const SineSegment* sine, const float y[LowModeC
 }
 
 // Products of the modes that give each faction its growl.
-float modeProducts(int32_t faction, const float y[LowModeCount], float shapeR15) {
-    float a = y[0] * y[1] * (0.35f * shapeR15 + 0.23f);
+float modeProducts(int32_t faction, const float y[LowModeCount], float motionAmount) {
+    float a = y[0] * y[1] * (0.35f * motionAmount + 0.23f);
     if (faction == 1 || faction == 12) {
         a += 0.49f * y[1] * y[2];
     }
@@ -181,7 +181,7 @@ void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params
     setStrikeLevels(voice, r, mode);
     setNoiseFilters(kit, voice, r);
     setTiming(kit, voice, r, baseDecay, mode);
-    voice->send = 0.1f * r[9] + 0.035f;
+    voice->send = 0.1f * r[DesignSpace] + 0.035f;
 }
 
 float renderLowModes(const KitState* kit, Voice* voice) {
@@ -217,7 +217,7 @@ float renderLowModes(const KitState* kit, Voice* voice) {
     if (voice->faction == 10) {
         v += 0.42f * S * voice->noiseLpTone;
     }
-    const float A = modeProducts(voice->faction, y, voice->shapeR15);
+    const float A = modeProducts(voice->faction, y, voice->motionAmount);
     v += saturate((y[0] + y[1] + y[2] + y[3] + A) * (0.3f * voice->driveShape + 0.97f));
 
     const float a = factionBlend(voice, sine, y, v, n);
@@ -232,10 +232,7 @@ float renderLowModes(const KitState* kit, Voice* voice) {
     voice->chokeGain *= voice->chokeMultiplier;
     voice->envelopeLevel[0] *= voice->envelopeCoef[0];
     voice->envelopeLevel[1] *= voice->envelopeCoef[1];
-    voice->strikeEnv *= voice->strikeEnvCoef;
-    if (voice->strikeEnv < EnvelopeFloor) {
-        voice->strikeEnv = 0.0f;
-    }
+    voice->strikeEnv = decayThenFlush(voice->strikeEnv, voice->strikeEnvCoef, EnvelopeFloor18);
     voice->position = p + 1;
     return o * minf(12.0f * bodyLevel, 1.0f) * ramp * voice->chokeGain;
 }

@@ -1,4 +1,4 @@
-// LowModes: the four-mode core of the layered voice for voiceKind 9 (pad 8):
+// LowModes: the four-mode core of the layered voice for LowKickKind (pad 8):
 // four damped phasor modes over a noise band under a strike envelope, one
 // re-strike, and the body layer's oscillators mixed by faction.
 #pragma once
@@ -21,7 +21,7 @@ struct LowMode {
 };
 
 // Written by setupLowModes, read by renderLowModes (called by
-// renderLayeredVoice for voiceKind 9).
+// renderLayeredVoice for LowKickKind).
 struct LowModesRegion {
     LowMode modes[LowModeCount];
     float bandLevel;      // band-passed noise under the strike envelope
@@ -33,7 +33,7 @@ struct LowModesRegion {
 // A chain set-up works on the voice that kitTriggerPad has allocated and
 // whose common header it has written; v is the velocity clamped to 0..1.
 // kitTriggerPad raises the tail after the chain.
-// Core of a voiceKind-9 voice that every earlier model declined: writes the
+// Core of a LowKickKind voice that every earlier model declined: writes the
 // region, the noise filters, the strike envelope, attack, length and send.
 void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
                    float pitchFactor, float decayFactor);

@@ -321,10 +321,7 @@ template <int32_t model, bool open>
         x = x + 0.17f * h2 * env[2];
     }
 
-    m.hatEnv *= m.hatEnvDecay;
-    if (m.hatEnv < 1e-16f) {
-        m.hatEnv = 0.0f;
-    }
+    m.hatEnv = decayThenFlush(m.hatEnv, m.hatEnvDecay, EnvelopeFloor16);
 
     const float ring = (0.88f + 0.1f * q[1] * q[4]) * (0.68f * b1 + 0.57f * b2) * (1.0f - sigma) + sigma * hp;
     return env[0] * m.shapeB * env[3] * (0.15f * b2 + 0.55f * h + 0.17f * hp) +
@@ -374,12 +371,8 @@ template <MetalFamily family, int32_t model>
         m.env[i] *= m.envDecay[i];
     }
     // Only the re-struck and the extra envelopes are floored.
-    if (m.env[2] < 1e-16f) {
-        m.env[2] = 0.0f;
-    }
-    if (m.env[3] < 1e-16f) {
-        m.env[3] = 0.0f;
-    }
+    m.env[2] = flushBelow(m.env[2], EnvelopeFloor16);
+    m.env[3] = flushBelow(m.env[3], EnvelopeFloor16);
     v.position = p + 1;
     v.chokeGain *= v.chokeMultiplier;
     return v.chokeGain * m.gate * attack * m.outputGain * y;

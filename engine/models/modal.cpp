@@ -194,7 +194,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
         setupWaveguide(kit, modal, f, T, A, S1);
     }
 
-    voice->voiceKind = pad == 7 ? 5 : 6;
+    voice->voiceKind = pad == 7 ? RimKind : PercussionKind;
 
     float lengthSeconds = 1.58f * T + train.intervalMs / 1000.0f * static_cast<float>(train.strikes) * 1.6f + 0.025f;
     if (pattern == ModalDampedPattern) {

@@ -161,7 +161,7 @@ template <int32_t model>
             const float step = bentAuxStep(modal);
             advanceBentAux(modal, step);
             // The second harmonic's level comes from the unlimited step.
-            const float h = 0.25f * clampf(0.44f - 2.0f * step / 4294967296.0f, 0.0f, 1.0f);
+            const float h = 0.25f * clampf(0.44f - 2.0f * step / PhaseTurn, 0.0f, 1.0f);
             const uint32_t p0 = modal->auxPhase[0];
             const float a14 = 0.61f * modal->auxEnv * (0.75f * sineLookup(sine, p0) + h * sineLookup(sine, 2u * p0));
             return noise + click + 0.52f * sum + a14;

@@ -13,18 +13,18 @@ namespace {
 // The string's base frequency for the voice's pad, before the pitch factor.
 float stringBaseHz(const KitState* kit, const Voice* voice, const float* r) {
     switch (voice->voiceKind) {
-        case 2:
-            return (voice->pad == 12 ? 425.0f : 780.0f) * (1.0f + 0.34f * r[10]);
-        case 4:
+        case HatKind:
+            return (voice->pad == 12 ? 425.0f : 780.0f) * (1.0f + 0.34f * r[DesignTone]);
+        case TomKind:
             return 1.501f * KitDesignTunings[kit->design].tomHz[layerTomIndex(voice->pad)];
-        case 5:
-            return 2.25f * r[2];
-        case 6:
-            return 3.76f * r[2];
+        case RimKind:
+            return 2.25f * r[DesignMidHz];
+        case PercussionKind:
+            return 3.76f * r[DesignMidHz];
         default:
             // Snare and clap pads: these become faction snares and the
             // string is never heard.
-            return 1.61f * r[1];
+            return 1.61f * r[DesignSnareHz];
     }
 }
 
@@ -47,7 +47,7 @@ void sizeTheLine(PluckedStringRegion& s, float rate, float hz) {
 // A triangle pluck with its peak placed by r14, roughened by one noise draw
 // per element from the voice's own generator.
 void pluckTheLine(PluckedStringRegion& s, Voice* voice, const float* r) {
-    const float peak = 0.17f * (1.0f - r[14]) + 0.19f;
+    const float peak = 0.17f * (1.0f - r[DesignSnap]) + 0.19f;
     const float roughness = 0.25f * voice->snapAmount + 0.07f;
     const float length = static_cast<float>(s.stringLength);
     for (int32_t j = 0; j < s.stringLength; ++j) {
@@ -67,7 +67,7 @@ void setupPluckedString(KitState* kit, Voice* voice, const KitDesignParamsRow* p
     const float* r = params->r;
     PluckedStringRegion& s = voice->pluckedString;
     sizeTheLine(s, kit->rate, stringBaseHz(kit, voice, r) * pitchFactor);
-    s.stringFeedback = 0.06f * r[12] + 0.925f + 0.006f * voice->metalAmount;
+    s.stringFeedback = 0.06f * r[DesignSustain] + 0.925f + 0.006f * voice->metalAmount;
     s.stringDrive = 0.0012f;
     pluckTheLine(s, voice, r);
 }

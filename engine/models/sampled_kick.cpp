@@ -268,7 +268,7 @@ int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity) {
         hit.body = kickVelocityBody(hit.body, hit.velocity);
     }
 
-    voice->voiceKind = pad == 0 ? 0 : 9;
+    voice->voiceKind = pad == 0 ? KickKind : LowKickKind;
     voice->gainL = 1.0f;
     voice->gainR = 1.0f;
     kick->kickMarker = 1;

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-15f;
-
-float decayed(float level, float multiplier) {
-    return level <= EnvelopeFloor ? 0.0f : level * multiplier;
-}
-
 // Re-raises the envelopes for the strike due at this sample.
 void fireStrike(SnareClapRegion* sc) {
     const float a = sc->strikeLevel[sc->strikeIndex];
@@ -184,7 +178,7 @@ void storeSnareClapVoice(const SnareClapVoice& v, Voice* voice) {
                 u = 1.52f * in.mid + 0.22f * in.wide + 0.14f * in.air;
             }
         }
-        sc->burstEnv = decayed(e, sc->burstDecay);
+        sc->burstEnv = flushThenDecay(e, sc->burstDecay, EnvelopeFloor15);
         // The space macro is read live, so a change reaches a sounding burst train.
         const float k = e * (0.79f + 0.36f * kit->macros[MacroSpace]);
         x += k * u;
@@ -192,7 +186,7 @@ void storeSnareClapVoice(const SnareClapVoice& v, Voice* voice) {
     }
 
     if (sc->gateStart != 0 && p >= sc->gateStart) {
-        sc->gate = decayed(sc->gate, sc->gateDecay);
+        sc->gate = flushThenDecay(sc->gate, sc->gateDecay, EnvelopeFloor15);
     }
 
     // The sweep raises every oscillator by the same ratio; its offset is
@@ -212,11 +206,11 @@ void storeSnareClapVoice(const SnareClapVoice& v, Voice* voice) {
     voice.position = p + 1;
     voice.chokeGain *= voice.chokeMultiplier;
 
-    sc->envA = decayed(sc->envA, sc->decayA);
-    sc->envB = decayed(sc->envB, sc->decayB);
-    sc->envC = decayed(sc->envC, sc->decayC);
-    sc->envD = decayed(sc->envD, sc->decayD);
-    sc->envE = decayed(sc->envE, sc->decayE);
+    sc->envA = flushThenDecay(sc->envA, sc->decayA, EnvelopeFloor15);
+    sc->envB = flushThenDecay(sc->envB, sc->decayB, EnvelopeFloor15);
+    sc->envC = flushThenDecay(sc->envC, sc->decayC, EnvelopeFloor15);
+    sc->envD = flushThenDecay(sc->envD, sc->decayD, EnvelopeFloor15);
+    sc->envE = flushThenDecay(sc->envE, sc->decayE, EnvelopeFloor15);
     voice.envelopeLevel[0] = maxf(sc->envA, sc->envD) * sc->gate;
     voice.envelopeLevel[1] = maxf(sc->envB, sc->burstEnv) * sc->gate;
     return sample;

@@ -52,7 +52,7 @@ struct KickShape {
 
 Voice* startKickVoice(KitState* kit, float v) {
     Voice* voice = kitStartVoice(kit, 0);
-    voice->voiceKind = 0;
+    voice->voiceKind = KickKind;
     voice->send = 0.0f;
     const float gain = 0.965f * v * (0.42f + 0.58f * v);
     voice->gainL = gain;
@@ -67,7 +67,7 @@ void setupPitch(const KitState* kit, SynthKickRegion* kick, const SynthKickRow& 
     const float g = fastExp((2.0f * tune - 1.0f) * 0.6931472f);
     const float f = g * static_cast<float>(row.baseHz);
     kick->phaseStep = bandStep(f, rate, kit->phasePerHz);
-    const float perHz = 4294967296.0f / rate;
+    const float perHz = PhaseTurn / rate;
     kick->sweep[0] = perHz * (0.78f + 0.22f * v) * (27.0f + 88.0f * k.sw) * g;
     kick->sweep[1] = (0.019f + 0.065f * k.sw) * perHz * f;
     kick->sweepDecay[0] = decayPerSample((0.86f + 0.25f * k.sw) * a.sweep1Ms * 0.001f, rate);
@@ -241,11 +241,6 @@ float mixByModel(SynthKickRegion* kick, float s, float w, float h23, float h57, 
     }
 }
 
-float decayed(float level, float coefficient) {
-    float next = level * coefficient;
-    return next < 1e-16f ? 0.0f : next;
-}
-
 }  // namespace
 
 float renderSynthKick(const KitState* kit, Voice* voice) {
@@ -292,10 +287,10 @@ float renderSynthKick(const KitState* kit, Voice* voice) {
     const float c0 = kick->clickEnv[0];
     const float c1 = kick->clickEnv[1];
     const float c2 = kick->clickEnv[2];
-    kick->toneEnv = decayed(kick->toneEnv, kick->toneDecay);
-    kick->harmonicEnv = decayed(kick->harmonicEnv, kick->harmonicDecay);
+    kick->toneEnv = decayThenFlush(kick->toneEnv, kick->toneDecay, EnvelopeFloor16);
+    kick->harmonicEnv = decayThenFlush(kick->harmonicEnv, kick->harmonicDecay, EnvelopeFloor16);
     for (int i = 0; i < 3; ++i) {
-        kick->clickEnv[i] = decayed(kick->clickEnv[i], kick->clickDecay[i]);
+        kick->clickEnv[i] = decayThenFlush(kick->clickEnv[i], kick->clickDecay[i], EnvelopeFloor16);
     }
     voice->envelopeLevel[0] = kick->bodyEnv;
     voice->envelopeLevel[1] = kick->toneEnv;

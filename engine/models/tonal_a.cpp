@@ -15,7 +15,7 @@ constexpr int32_t FactionWithoutTonal = 10;
 
 // A phase given in cycles; every phase of the patches is exact in 32 bits.
 constexpr uint32_t cycles(double c) {
-    return static_cast<uint32_t>(c * 4294967296.0);
+    return static_cast<uint32_t>(c * static_cast<double>(PhaseTurn));
 }
 
 struct Patch {
@@ -36,7 +36,7 @@ float semitones(uint32_t k) {
 
 void setOsc(const KitState* kit, TonalOscillator* osc, float hz, uint32_t phase) {
     osc->increment = bandStep(hz, kit->rate, kit->phasePerHz);
-    osc->dt = static_cast<float>(osc->increment) / 4294967296.0f;
+    osc->dt = static_cast<float>(osc->increment) / PhaseTurn;
     osc->invDt = 1.0f / maxf(osc->dt, 1e-6f);
     osc->phase = phase;
 }
@@ -100,7 +100,7 @@ void setupCommon(const Patch& p, TonalARegion* t) {
     t->colourA = clampf(static_cast<float>(row.colourPercent) / 100.0f + 0.17f * (metal - 0.35f), 0.0f, 1.0f);
     t->motionA =
         clampf(static_cast<float>(row.motionPercent) / 100.0f + 0.32f * (macros[MacroDrift] - 0.35f), 0.0f, 1.0f);
-    t->voiceDrive = 1.02f + 0.34f * KitDesignParams[p.design].r[8] + 0.3f * macros[MacroDrive];
+    t->voiceDrive = 1.02f + 0.34f * KitDesignParams[p.design].r[DesignDrive] + 0.3f * macros[MacroDrive];
     t->env1 = 1.0f;
     t->env2 = 1.0f;
 }
@@ -314,7 +314,7 @@ int32_t setupTonalA(KitState* kit, uint32_t pad, float velocity) {
     const float kickAge = chokeSameId(kit, id);
     Voice* voice = kitStartVoice(kit, static_cast<uint32_t>(padOfPatch));
     voice->envelopeLevel[1] = 0.0f;  // only the first level follows the note
-    voice->voiceKind = 8;
+    voice->voiceKind = TonalKind;
     voice->noiseState = noiseNext(&kit->noiseState);
     TonalARegion* t = &voice->tonalA;
     t->tonalAId = id;

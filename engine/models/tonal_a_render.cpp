@@ -8,34 +8,18 @@
 
 namespace {
 
-constexpr float PhaseScale = 4294967296.0f;
-
-// Sawtooth with a polynomial correction around the wrap.
-float blepSaw(uint32_t phase, float dt, float invDt) {
-    const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
-    float s = 2.0f * t - 1.0f;
-    if (t < dt) {
-        const float a = 1.0f - t * invDt;
-        s += a * a;
-    } else if (t > 1.0f - dt) {
-        const float a = (t - 1.0f) * invDt + 1.0f;
-        s -= a * a;
-    }
-    return s;
-}
-
 float saw(const TonalOscillator& osc) {
-    return blepSaw(osc.phase, osc.dt, osc.invDt);
+    return polyBlepSaw24(osc.phase, osc.dt, osc.invDt);
 }
 
 float pulse(const TonalOscillator& osc, uint32_t offset) {
-    return blepSaw(osc.phase, osc.dt, osc.invDt) - blepSaw(osc.phase + offset, osc.dt, osc.invDt);
+    return polyBlepSaw24(osc.phase, osc.dt, osc.invDt) - polyBlepSaw24(osc.phase + offset, osc.dt, osc.invDt);
 }
 
 // A signed phase offset of up to half a cycle either way, through int32 so
 // that negative values wrap alike on every architecture.
 uint32_t pm(float x) {
-    return static_cast<uint32_t>(static_cast<int32_t>(clampf(x, -0.48f, 0.48f) * PhaseScale));
+    return static_cast<uint32_t>(static_cast<int32_t>(clampf(x, -0.48f, 0.48f) * PhaseTurn));
 }
 
 uint32_t signedOffset(float x) {
@@ -206,11 +190,6 @@ float chorusChordSample(TonalARegion* t, float lfo) {
     return 1.25f * (0.86f * low + 0.24f * wet);
 }
 
-float floored(float level, float coefficient) {
-    const float next = level * coefficient;
-    return next < 1e-18f ? 0.0f : next;
-}
-
 }  // namespace
 
 float renderTonalA(const KitState* kit, Voice* voice) {
@@ -262,8 +241,8 @@ float renderTonalA(const KitState* kit, Voice* voice) {
     if (p >= t->holdSamples) {
         voice->envelopeLevel[0] *= t->releaseDecayA;
     }
-    t->env1 = floored(t->env1, t->env1Decay);
-    t->env2 = floored(t->env2, t->env2Decay);
+    t->env1 = decayThenFlush(t->env1, t->env1Decay, EnvelopeFloor18);
+    t->env2 = decayThenFlush(t->env2, t->env2Decay, EnvelopeFloor18);
     voice->position = p + 1;
     voice->chokeGain *= voice->chokeMultiplier;
     const float y = saturate(s * t->voiceDrive);

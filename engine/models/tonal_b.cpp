@@ -94,7 +94,7 @@ Shape setupStereoSaws(const Patch& p) {
     const float X = p.X;
     const int variant = p.row->variant;
     const float f = 2.0f * p.rootT;
-    const float det = 0.0045f + 0.007f * X + 0.0025f * p.voice->shapeR15;
+    const float det = 0.0045f + 0.007f * X + 0.0025f * p.voice->motionAmount;
     const float q = TonalRatioB[variant];
     setTone(p, 0, f / 2.0f, 1.0f, 1073741824u);
     setTone(p, 1, f * (1.0f - det), 1.0f, 1907289853u);
@@ -313,10 +313,12 @@ int32_t setupTonalBWithHat(KitState* kit, Voice* voice, const HatRow* hatRow, fl
 
     TonalBRegion* t = &voice->tonalB;
     t->tonalBId = id;
-    t->toneB = clampf(0.27f * (v - 0.78f) + 0.0064f * pA + 0.16f * r[10] + 0.12f * s + 0.08f * voice->metalAmount +
-                          0.25f * (macros[MacroSnap] - 0.5f) + 0.15f * (macros[MacroMetal] - 0.35f),
-                      0.0f, 1.0f);
-    t->brightB = clampf(0.54f * s + 0.24f * r[13] + 0.22f * static_cast<float>(hat.effectPercent) / 160.0f, 0.0f, 1.0f);
+    t->toneB =
+        clampf(0.27f * (v - 0.78f) + 0.0064f * pA + 0.16f * r[DesignTone] + 0.12f * s + 0.08f * voice->metalAmount +
+                   0.25f * (macros[MacroSnap] - 0.5f) + 0.15f * (macros[MacroMetal] - 0.35f),
+               0.0f, 1.0f);
+    t->brightB =
+        clampf(0.54f * s + 0.24f * r[DesignDrift] + 0.22f * static_cast<float>(hat.effectPercent) / 160.0f, 0.0f, 1.0f);
     const float Z = minf(0.0084f * pB + 0.16f * minf(static_cast<float>(hat.strikeDecayPercent) / 150.0f, 1.0f), 1.0f);
     t->ampEnvB = 1.0f;
     t->modEnvB = 1.0f;

@@ -8,28 +8,13 @@
 
 namespace {
 
-// A sawtooth with a polynomial correction around the wrap, for a phase
-// moving by inc per sample.
-float blepSawB(uint32_t phase, uint32_t inc) {
-    float s = static_cast<float>(phase) * 0x1p-31f - 1.0f;
-    const uint32_t toWrap = 0u - phase;
-    if (phase < inc) {
-        const float t = static_cast<float>(phase) / static_cast<float>(inc);
-        s -= 2.0f * t - t * t - 1.0f;
-    } else if (toWrap < inc) {
-        const float t = -static_cast<float>(toWrap) / static_cast<float>(inc);
-        s -= t * t + 2.0f * t + 1.0f;
-    }
-    return s;
-}
-
 float pulseB(uint32_t phase, uint32_t offset, uint32_t inc) {
-    return blepSawB(phase, inc) - blepSawB(phase + offset, inc);
+    return polyBlepSaw32(phase, inc) - polyBlepSaw32(phase + offset, inc);
 }
 
 // A share of a cycle (0 up to, not including, 1) as a phase offset.
 uint32_t cycleOffset(float share) {
-    return static_cast<uint32_t>(clampf(share, 0.0f, 0.99999994f) * 4294967296.0f);
+    return static_cast<uint32_t>(clampf(share, 0.0f, 0.99999994f) * PhaseTurn);
 }
 
 // A non-negative share of a step, below 2^31.
@@ -69,7 +54,7 @@ float partialBank(const SineSegment* sine, const Voice* voice, TonalBRegion* t) 
     for (int32_t k = 0; k < count; ++k) {
         TonalPartial& partial = t->partial[k];
         partial.phase += partial.increment + stepShare(g2 * static_cast<float>(partial.increment));
-        partial.level = partial.level > 1e-16f ? partial.level * partial.decay : 0.0f;
+        partial.level = flushThenDecay(partial.level, partial.decay, EnvelopeFloor16);
     }
     return sum;
 }
@@ -105,10 +90,10 @@ float stereoSawsSample(const SineSegment* sine, Voice* voice, TonalBRegion* t) {
     for (int k = 0; k < 5; ++k) {
         inc[k] = q[k].increment + stepShare(t->modEnvB * t->tbModA * static_cast<float>(q[k].increment));
     }
-    const float sub = 0.3f * blepSawB(q[0].phase, inc[0]) + 0.7f * sineLookup(sine, q[0].phase);
+    const float sub = 0.3f * polyBlepSaw32(q[0].phase, inc[0]) + 0.7f * sineLookup(sine, q[0].phase);
     float u[5];
     for (int k = 1; k < 5; ++k) {
-        u[k] = 0.57f * blepSawB(q[k].phase, inc[k]) + 0.43f * pulseB(q[k].phase, offset, inc[k]);
+        u[k] = 0.57f * polyBlepSaw32(q[k].phase, inc[k]) + 0.43f * pulseB(q[k].phase, offset, inc[k]);
     }
     const float left = 0.31f * sub + 0.49f * u[1] + 0.13f * u[2] + 0.22f * u[3];
     const float right = 0.31f * sub + 0.13f * u[1] + 0.49f * u[2] + 0.22f * u[4];
@@ -142,11 +127,11 @@ float chordSample(Voice* voice, TonalBRegion* t) {
     for (int j = 0; j < 4; ++j) {
         const TonalPartial& l = t->partial[2 * j];
         const TonalPartial& r = t->partial[2 * j + 1];
-        float wL = blepSawB(l.phase, l.increment);
-        float wR = blepSawB(r.phase, r.increment);
+        float wL = polyBlepSaw32(l.phase, l.increment);
+        float wR = polyBlepSaw32(r.phase, r.increment);
         if (notched) {
-            wL = 0.41f * wL + 0.59f * (wL - blepSawB(l.phase + offset, l.increment));
-            wR = 0.41f * wR + 0.59f * (wR - blepSawB(r.phase + offset, r.increment));
+            wL = 0.41f * wL + 0.59f * (wL - polyBlepSaw32(l.phase + offset, l.increment));
+            wR = 0.41f * wR + 0.59f * (wR - polyBlepSaw32(r.phase + offset, r.increment));
         }
         sumL += l.level * wL;
         sumR += r.level * wR;
@@ -160,7 +145,7 @@ float chordSample(Voice* voice, TonalBRegion* t) {
 
 float pulseBassSample(const SineSegment* sine, TonalBRegion* t) {
     const TonalPartial* q = t->partial;
-    const float x = 0.75f * blepSawB(q[0].phase, q[0].increment) +
+    const float x = 0.75f * polyBlepSaw32(q[0].phase, q[0].increment) +
                     0.22f * pulseB(q[1].phase, cycleOffset(t->tbModA), q[1].increment) -
                     0.23f * sineLookup(sine, q[0].phase);
     const float bL = ladder(t, &t->filterState[0], &t->filterState[1], x);
@@ -179,10 +164,6 @@ float triangleBassSample(const SineSegment* sine, TonalBRegion* t) {
     const float bL = ladder(t, &t->filterState[0], &t->filterState[1], x);
     advanceAll(t, 2);
     return (0.52f + 0.64f * t->toneB) * (0.25f + 0.75f * t->modEnvB) * t->tbModB * h + bL;
-}
-
-float decayedB(float level, float coefficient) {
-    return level > 1e-16f ? level * coefficient : 0.0f;
 }
 
 }  // namespace
@@ -218,13 +199,13 @@ float renderTonalB(const KitState* kit, Voice* voice) {
     const float amp = voice->chokeGain * ramp * t->gainB * t->ampEnvB;
     voice->side *= amp;
     if (p >= t->holdSamples) {
-        t->ampEnvB = decayedB(t->ampEnvB, t->ampDecayB);
+        t->ampEnvB = flushThenDecay(t->ampEnvB, t->ampDecayB, EnvelopeFloor16);
     }
     voice->envelopeLevel[0] = t->ampEnvB;
     voice->position = p + 1;
     voice->chokeGain *= voice->chokeMultiplier;
-    t->modEnvB = decayedB(t->modEnvB, t->modDecayB);
-    t->noiseEnvB = decayedB(t->noiseEnvB, t->noiseDecayB);
+    t->modEnvB = flushThenDecay(t->modEnvB, t->modDecayB, EnvelopeFloor16);
+    t->noiseEnvB = flushThenDecay(t->noiseEnvB, t->noiseDecayB, EnvelopeFloor16);
     voice->envelopeLevel[1] = t->noiseEnvB;
     return s * amp;
 }

@@ -159,7 +159,7 @@ TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow
 
 void setUpHeader(Voice* voice, const TomRow& row, const TomHit& hit) {
     TunedTomRegion& tt = voice->tunedTom;
-    voice->voiceKind = 4;
+    voice->voiceKind = TomKind;
     voice->envelopeLevel[2] = 1.0f;
     voice->envelopeLevel[3] = 1.0f;
     tt.model = row.model[hit.tom];

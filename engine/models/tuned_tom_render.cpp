@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float EnvelopeFloor = 1e-16f;
-
 // A tom voice as the renderer sees it, held in locals over a slice: the
 // region and the voice fields it reads, the first group of which it also
 // changes and stores back at the slice's end.
@@ -84,14 +82,8 @@ struct TomSample {
 // kept within +-0.47 turns.
 [[gnu::always_inline]] inline float modulatedFundamental(const SineSegment* sine, const TomVoice& voice, float turns) {
     const float x = clampf(turns, -0.47f, 0.47f);
-    const int32_t offset = static_cast<int32_t>(x * 4294967296.0f);
+    const int32_t offset = static_cast<int32_t>(x * PhaseTurn);
     return sineLookup(sine, voice.partialPhase[0] + static_cast<uint32_t>(offset));
-}
-
-void flush(float* value) {
-    if (*value < EnvelopeFloor) {
-        *value = 0.0f;
-    }
 }
 
 // Body B and shell H of models 1..15 (any other model byte mixes nothing).
@@ -192,7 +184,8 @@ template <int model>
     const float im = state[1];
     float nextRe = re * coef[0] - im * coef[1];
     float nextIm = excitation + im * coef[0] + re * coef[1];
-    if (absf(nextRe) + absf(nextIm) < 1e-16f) {
+    // Not flushBelow: the pair goes to 0 together, by the sum of its magnitudes.
+    if (absf(nextRe) + absf(nextIm) < EnvelopeFloor16) {
         nextRe = 0.0f;
         nextIm = 0.0f;
     }
@@ -423,10 +416,10 @@ template <int model>
         const int32_t sweep = static_cast<int32_t>(voice.sweepDepth[k] * s.sweepEnv);
         voice.partialPhase[k] += voice.partialInc[k] + static_cast<uint32_t>(sweep);
     }
-    flush(&tt.beaterEnv);
-    flush(&tt.gate);
+    tt.beaterEnv = flushBelow(tt.beaterEnv, EnvelopeFloor16);
+    tt.gate = flushBelow(tt.gate, EnvelopeFloor16);
     for (int k = 1; k < 4; ++k) {
-        flush(&voice.envelopeLevel[k]);
+        voice.envelopeLevel[k] = flushBelow(voice.envelopeLevel[k], EnvelopeFloor16);
     }
 
     // Choke, attack ramp, position.

@@ -60,7 +60,7 @@ TEST(Articulation, EchoDecimationAndLength) {
     for (const EchoCase& c : cases) {
         auto kit = makeKit(1, c.rate);
         const HatRow row = hatRow(0, 0, 3, 4, c.ms);
-        Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+        Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
         EXPECT_EQ(voice->articulation.artEchoDecimation, c.decimation) << c.rate << " Hz, " << c.ms << " ms";
         EXPECT_EQ(voice->articulation.artEchoLength, c.length) << c.rate << " Hz, " << c.ms << " ms";
         EXPECT_EQ(voice->articulation.artEchoStep, 1.0f / static_cast<float>(c.decimation));
@@ -73,7 +73,7 @@ TEST(Articulation, EchoDecimationAndLength) {
 TEST(Articulation, EchoReturnsAfterItsLength) {
     auto kit = makeKit(1, 48000.0f);
     const HatRow row = hatRow(0, 0, 3, 4, 8);
-    Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+    Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
     const ArticulationRegion& art = voice->articulation;
     const int32_t D = art.artEchoDecimation;
     const int32_t L = art.artEchoLength;
@@ -105,7 +105,7 @@ struct Strikes {
 Strikes strikesOf(int pattern, float rate, int ms, int32_t samples) {
     auto kit = makeKit(1, rate);
     const HatRow row = hatRow(pattern, 0, 0, 4, ms);
-    Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+    Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
     Strikes s;
     s.coef = voice->articulation.artStrikeCoef;
     int32_t count = 0;
@@ -145,7 +145,7 @@ TEST(Articulation, PatternsWithOneStrikeNeverRestrike) {
     for (int pattern : {0, 1, 4, 10}) {
         auto kit = makeKit(1, 44100.0f);
         const HatRow row = hatRow(pattern, 3, 0, 4, 8);
-        Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+        Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
         const ArticulationRegion& art = voice->articulation;
         float level = art.artStrikeLevel;
         EXPECT_EQ(level, 1.0f);
@@ -191,7 +191,7 @@ TEST(Articulation, PatternsTwoAndEightDuckTheDrySampleUntilTheyRestrike) {
     auto kit = makeKit(1, 48000.0f);
     for (int pattern : {2, 8}) {
         const HatRow row = hatRow(pattern, 0, 0, 11, 40, 0);
-        Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+        Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
         ArticulationRegion& art = voice->articulation;
         art.artLayerGain = 0.0f;
         const int32_t interval = art.artInterval;
@@ -233,7 +233,7 @@ TEST(Articulation, RecipeRowsAndTablesStayInRange) {
 TEST(Articulation, NoiseIsACopyOfTheVoiceState) {
     auto kit = makeKit(1, 48000.0f);
     const HatRow row = hatRow(6, 0, 5);
-    Voice* voice = layerVoice(kit.get(), 11, 2, 0);
+    Voice* voice = layerVoice(kit.get(), 11, HatKind, 0);
     const uint32_t state = voice->noiseState;
     setupArticulation(kit.get(), voice, &row, &KitDesignParams[1], &KitDesignTunings[1], 1.0f, 1.0f);
     EXPECT_EQ(voice->noiseState, state);
@@ -246,9 +246,11 @@ TEST(Articulation, GainsFollowPadAndAccent) {
         int pad, voiceKind, accentPad;
         float dryDuck, layerGain, postGain;
     } cases[] = {
-        {11, 2, 11, 1.0f, 0.91f, 0.92f}, {11, 2, 4, 0.82f, 0.58f, 0.6f}, {4, 3, 4, 1.0f, 0.91f, 0.92f},
-        {1, 1, 4, 0.88f, 0.64f, 0.6f},   {7, 5, 4, 0.67f, 0.48f, 0.6f},  {7, 5, 7, 1.0f, 0.91f, 0.92f},
-        {13, 4, 4, 0.46f, 0.34f, 0.31f}, {8, 9, 4, 0.26f, 0.18f, 0.17f}, {10, 6, 9, 0.67f, 0.48f, 0.6f},
+        {11, HatKind, 11, 1.0f, 0.91f, 0.92f},       {11, HatKind, 4, 0.82f, 0.58f, 0.6f},
+        {4, ClapKind, 4, 1.0f, 0.91f, 0.92f},        {1, SnareKind, 4, 0.88f, 0.64f, 0.6f},
+        {7, RimKind, 4, 0.67f, 0.48f, 0.6f},         {7, RimKind, 7, 1.0f, 0.91f, 0.92f},
+        {13, TomKind, 4, 0.46f, 0.34f, 0.31f},       {8, LowKickKind, 4, 0.26f, 0.18f, 0.17f},
+        {10, PercussionKind, 9, 0.67f, 0.48f, 0.6f},
     };
     auto kit = makeKit(1, 48000.0f);
     for (const GainCase& c : cases) {
@@ -266,7 +268,7 @@ TEST(Articulation, OutOfRangeRowsAreDeclined) {
     const HatRow rows[] = {hatRow(12, 0, 0), hatRow(0, 12, 0), hatRow(0, 0, 8), hatRow(255, 255, 255)};
     auto kit = makeKit(1, 48000.0f);
     for (const HatRow& row : rows) {
-        Voice* voice = articulated(kit.get(), &row, 11, 2, 0);
+        Voice* voice = articulated(kit.get(), &row, 11, HatKind, 0);
         EXPECT_EQ(voice->articulation.artRow, nullptr);
         EXPECT_EQ(voice->length, 48000);
         EXPECT_EQ(applyArticulation(kit.get(), voice, 0.25f, 0.5f), 0.25f);
@@ -279,13 +281,13 @@ TEST(Articulation, OutOfRangeRowsAreDeclined) {
 TEST(Articulation, LengthCoversStrikesAndTail) {
     auto kit = makeKit(1, 48000.0f);
     const HatRow row = hatRow(6, 0, 3, 4, 55);
-    Voice* voice = layerVoice(kit.get(), 11, 2, 0);
+    Voice* voice = layerVoice(kit.get(), 11, HatKind, 0);
     voice->length = 10;
     setupArticulation(kit.get(), voice, &row, &KitDesignParams[1], &KitDesignTunings[1], 1.0f, 1.0f);
     const float ta = 0.055f;
     EXPECT_GE(voice->length, static_cast<int32_t>(48000.0f * (ta * 6.0f)));
     EXPECT_GE(voice->length, static_cast<int32_t>(48000.0f * (2.1f * ta + 0.11f)));
-    Voice* longVoice = layerVoice(kit.get(), 11, 2, 0);
+    Voice* longVoice = layerVoice(kit.get(), 11, HatKind, 0);
     longVoice->length = 400000;
     setupArticulation(kit.get(), longVoice, &row, &KitDesignParams[1], &KitDesignTunings[1], 1.0f, 1.0f);
     EXPECT_EQ(longVoice->length, 400000);
@@ -297,8 +299,9 @@ struct PadKind {
     int pad;
     int voiceKind;
 };
-const PadKind LayeredPads[] = {{11, 2}, {12, 2}, {13, 4}, {5, 4}, {14, 4}, {6, 4},
-                               {7, 5},  {10, 6}, {8, 9},  {1, 1}, {4, 3}};
+const PadKind LayeredPads[] = {{11, HatKind},    {12, HatKind},  {13, TomKind}, {5, TomKind},
+                               {14, TomKind},    {6, TomKind},   {7, RimKind},  {10, PercussionKind},
+                               {8, LowKickKind}, {1, SnareKind}, {4, ClapKind}};
 
 // Every pattern, layer mode and post mode at three rates, spread over the
 // pads and factions: the output stays finite and bounded.

@@ -40,7 +40,7 @@ TEST(BodyLayer, GateOfFactionTenOpensThenFalls) {
     auto kit = makeKit(design, 48000.0f);
     const float* r = KitDesignParams[design].r;
     for (int pad : {1, 4}) {
-        Voice* voice = bodied(kit.get(), pad, pad == 1 ? 1 : 3, 10, 1.0f, 1.3f);
+        Voice* voice = bodied(kit.get(), pad, pad == 1 ? SnareKind : ClapKind, 10, 1.0f, 1.3f);
         const BodyLayerRegion& body = voice->bodyLayer;
         const int32_t start = static_cast<int32_t>(48000.0f * 0.115f * (0.69f * r[9] + 0.73f) * 1.3f);
         ASSERT_EQ(body.bodyGateStart, start);
@@ -60,7 +60,7 @@ TEST(BodyLayer, GateOfFactionTenOpensThenFalls) {
     // No other faction gates its snare.
     for (int faction : {3, 4, 5}) {
         auto other = makeKit(designOf(faction), 48000.0f);
-        EXPECT_EQ(bodied(other.get(), 1, 1, faction)->bodyLayer.bodyGateStart, 0) << faction;
+        EXPECT_EQ(bodied(other.get(), 1, SnareKind, faction)->bodyLayer.bodyGateStart, 0) << faction;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(BodyLayer, LfoFollowsTheTempo) {
         const int design = designOf(c.faction);
         auto kit = makeKit(design, 44100.0f);
         kitSetTempo(kit.get(), c.tempo);
-        Voice* voice = bodied(kit.get(), 13, 4, c.faction);
+        Voice* voice = bodied(kit.get(), 13, TomKind, c.faction);
         const float tempo = c.tempo > 0.0f ? c.tempo : static_cast<float>(KitDesignTempo[design]);
         EXPECT_EQ(voice->bodyLayer.bodyLfoInc, bandStep(tempo / 60.0f * c.beats, 44100.0f, kit->phasePerHz))
             << "faction " << c.faction;
@@ -92,7 +92,8 @@ TEST(BodyLayer, SendIsScaledByFaction) {
     struct SendCase {
         int pad, voiceKind;
         bool scaled;
-    } cases[] = {{13, 4, true}, {7, 5, true}, {10, 6, true}, {11, 2, true}, {1, 1, true}, {4, 3, true}, {8, 9, false}};
+    } cases[] = {{13, TomKind, true},  {7, RimKind, true},  {10, PercussionKind, true}, {11, HatKind, true},
+                 {1, SnareKind, true}, {4, ClapKind, true}, {8, LowKickKind, false}};
     for (int faction : {3, 10, 13}) {
         auto kit = makeKit(designOf(faction), 48000.0f);
         for (const SendCase& c : cases) {
@@ -124,14 +125,14 @@ TEST(BodyLayer, LengthensToTheBodyDecay) {
     struct LengthCase {
         int pad, voiceKind;
         float B;
-    } cases[] = {{14, 4, tomB}, {1, 1, snareB}, {4, 3, snareB * 0.87f}, {8, 9, kickB}};
+    } cases[] = {{14, TomKind, tomB}, {1, SnareKind, snareB}, {4, ClapKind, snareB * 0.87f}, {8, LowKickKind, kickB}};
     for (const LengthCase& c : cases) {
         const int32_t expected = static_cast<int32_t>((1.57f * c.B * df + 0.065f) * 48000.0f);
         EXPECT_EQ(bodied(kit.get(), c.pad, c.voiceKind, faction, 1.0f, df, 10)->length, expected) << "pad " << c.pad;
         EXPECT_EQ(bodied(kit.get(), c.pad, c.voiceKind, faction, 1.0f, df, expected + 5)->length, expected + 5);
     }
-    EXPECT_EQ(bodied(kit.get(), 11, 2, faction, 1.0f, df, 10)->length, 10);
-    EXPECT_EQ(bodied(kit.get(), 7, 5, faction, 1.0f, df, 10)->length, 10);
+    EXPECT_EQ(bodied(kit.get(), 11, HatKind, faction, 1.0f, df, 10)->length, 10);
+    EXPECT_EQ(bodied(kit.get(), 7, RimKind, faction, 1.0f, df, 10)->length, 10);
 }
 
 // The body's base frequency is kept between 18 Hz and 0.285 rate.
@@ -142,10 +143,11 @@ TEST(BodyLayer, BaseFrequencyIsLimited) {
         auto kit = makeKit(design, rate);
         const float low = 1.0f / lowHz;          // pitch that puts the kick at 1 Hz
         const float high = 0.4f * rate / lowHz;  // at 0.4 rate
-        EXPECT_EQ(bodied(kit.get(), 8, 9, 13, low)->bodyLayer.bodyInc[0], bandStep(18.0f, rate, kit->phasePerHz));
-        EXPECT_EQ(bodied(kit.get(), 8, 9, 13, high)->bodyLayer.bodyInc[0],
+        EXPECT_EQ(bodied(kit.get(), 8, LowKickKind, 13, low)->bodyLayer.bodyInc[0],
+                  bandStep(18.0f, rate, kit->phasePerHz));
+        EXPECT_EQ(bodied(kit.get(), 8, LowKickKind, 13, high)->bodyLayer.bodyInc[0],
                   bandStep(0.285f * rate, rate, kit->phasePerHz));
-        const Voice* voice = bodied(kit.get(), 8, 9, 13, high);
+        const Voice* voice = bodied(kit.get(), 8, LowKickKind, 13, high);
         EXPECT_LE(voice->bodyLayer.bodyInc[2], bandStep(0.438f * rate, rate, kit->phasePerHz));
         EXPECT_GE(voice->bodyLayer.bodySvfScale, 0.001f);
         EXPECT_LE(voice->bodyLayer.bodySvfScale, 0.36f);
@@ -155,12 +157,12 @@ TEST(BodyLayer, BaseFrequencyIsLimited) {
 // A tom's first partial and pitch envelope follow the body.
 TEST(BodyLayer, TomFirstPartialFollowsTheBody) {
     auto kit = makeKit(designOf(6), 48000.0f);
-    Voice* voice = bodied(kit.get(), 6, 4, 6, 1.1f);
+    Voice* voice = bodied(kit.get(), 6, TomKind, 6, 1.1f);
     EXPECT_EQ(voice->partialInc[0], voice->bodyLayer.bodyInc[0]);
     EXPECT_EQ(voice->sweepDepth[0], voice->bodyLayer.bodySweep[0]);
     EXPECT_EQ(voice->envelopeCoef[3], voice->bodyLayer.bodyEnvCoef[3]);
     EXPECT_EQ(voice->bodyLayer.bodyMix, 0.53f);
-    Voice* rim = bodied(kit.get(), 7, 5, 6);
+    Voice* rim = bodied(kit.get(), 7, RimKind, 6);
     EXPECT_EQ(rim->partialInc[0], 0u);
 }
 
@@ -168,7 +170,7 @@ TEST(BodyLayer, TomFirstPartialFollowsTheBody) {
 // the phase step.
 TEST(BodyLayer, SweepAddsASignedPhaseOffset) {
     auto kit = makeKit(designOf(13), 48000.0f);
-    Voice* voice = bodied(kit.get(), 13, 4, 13);
+    Voice* voice = bodied(kit.get(), 13, TomKind, 13);
     BodyLayerRegion& body = voice->bodyLayer;
     body.bodySweep[0] = -1000.7f;
     body.bodySweep[1] = 2500.5f;
@@ -196,7 +198,7 @@ TEST(BodyLayer, RowsWithoutLayeredVoicesAreZero) {
 // The noise generator advances exactly once.
 TEST(BodyLayer, SetUpDrawsOneNoiseSample) {
     auto kit = makeKit(designOf(2), 48000.0f);
-    Voice* voice = layerVoice(kit.get(), 13, 4, 2);
+    Voice* voice = layerVoice(kit.get(), 13, TomKind, 2);
     uint32_t state = voice->noiseState;
     setupBodyLayer(kit.get(), voice, &KitDesignParams[designOf(2)], &KitDesignTunings[designOf(2)], 1.0f, 1.0f);
     noiseNext(&state);
@@ -207,8 +209,8 @@ TEST(BodyLayer, SetUpDrawsOneNoiseSample) {
 TEST(BodyLayer, OtherPadsPassExceptFactionZeroDrive) {
     for (int faction = 0; faction < 14; ++faction) {
         auto kit = makeKit(designOf(faction), 48000.0f);
-        for (int kind : {2, 5, 6}) {
-            Voice* voice = bodied(kit.get(), kind == 2 ? 12 : (kind == 5 ? 7 : 10), kind, faction);
+        for (int kind : {HatKind, RimKind, PercussionKind}) {
+            Voice* voice = bodied(kit.get(), kind == HatKind ? 12 : (kind == RimKind ? 7 : 10), kind, faction);
             const float a = 0.3f;
             const float y = renderBodyLayer(kit.get(), voice, movingFrame(kit.get(), 5), a);
             const float expected = faction == 0 ? 0.7f * a + 0.36f * saturate(voice->bodyLayer.bodyDrive * a) : a;
@@ -220,7 +222,8 @@ TEST(BodyLayer, OtherPadsPassExceptFactionZeroDrive) {
 const struct {
     int pad;
     int voiceKind;
-} BodyPads[] = {{13, 4}, {5, 4}, {14, 4}, {6, 4}, {1, 1}, {4, 3}, {11, 2}, {12, 2}, {7, 5}, {10, 6}, {8, 9}};
+} BodyPads[] = {{13, TomKind}, {5, TomKind},  {14, TomKind}, {6, TomKind},         {1, SnareKind},  {4, ClapKind},
+                {11, HatKind}, {12, HatKind}, {7, RimKind},  {10, PercussionKind}, {8, LowKickKind}};
 
 // One sample of the body as the chain runs it: render, then advance.
 float bodyOne(KitState* kit, Voice* voice, int32_t i) {

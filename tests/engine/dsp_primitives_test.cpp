@@ -211,3 +211,58 @@ TEST(PhasorResonator, StepUsesTheOldState) {
 }
 
 }  // namespace
+
+// The floors' two orders: decayThenFlush tests the product, flushThenDecay
+// the old level, so a level just above the floor is kept by one and cut by
+// the other only a sample later.
+TEST(EnvelopeFloors, EachOrderTestsItsOwnValue) {
+    const float floor = EnvelopeFloor16;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(flushBelow(floor, floor), floor);
+    EXPECT_EQ(flushBelow(0.99f * floor, floor), 0.0f);
+    EXPECT_EQ(flushBelow(-1.0f, floor), 0.0f);
+
+    EXPECT_EQ(decayThenFlush(1.5f * floor, 0.5f, floor), 0.0f);
+    EXPECT_EQ(decayThenFlush(2.0f * floor, 0.5f, floor), floor);
+    EXPECT_EQ(decayThenFlush(0.25f, 0.5f, floor), 0.125f);
+
+    EXPECT_EQ(flushThenDecay(1.5f * floor, 0.5f, floor), 1.5f * floor * 0.5f);
+    EXPECT_EQ(flushThenDecay(floor, 0.5f, floor), 0.0f);
+    EXPECT_EQ(flushThenDecay(nan, 0.5f, floor), 0.0f);
+    EXPECT_EQ(flushThenDecay(0.25f, 0.5f, floor), 0.125f);
+}
+
+// The two-sided flush of signed states keeps NaN and everything at or
+// beyond the floor on either side.
+TEST(EnvelopeFloors, SignedStatesFlushOnBothSides) {
+    const float floor = StateFloor21;
+    EXPECT_EQ(flushTiny(0.5f * floor, floor), 0.0f);
+    EXPECT_EQ(flushTiny(-0.5f * floor, floor), 0.0f);
+    EXPECT_EQ(flushTiny(floor, floor), floor);
+    EXPECT_EQ(flushTiny(-floor, floor), -floor);
+    EXPECT_TRUE(std::isnan(flushTiny(std::numeric_limits<float>::quiet_NaN(), floor)));
+}
+
+// Both saws run from -1 to 1 over a turn, are corrected only within one
+// step of the wrap, and meet the jump halfway at the wrap itself.
+TEST(PolyBlepSaw, BothSawsAreCorrectedOnlyNearTheWrap) {
+    const uint32_t step = 1u << 24;  // 1/256 turn
+    const float dt = static_cast<float>(step) / PhaseTurn;
+    const float invDt = 1.0f / dt;
+    EXPECT_EQ(polyBlepSaw24(0u, dt, invDt), 0.0f);
+    EXPECT_EQ(polyBlepSaw32(0u, step), 0.0f);
+    for (uint32_t k = 0; k < 256; ++k) {
+        const uint32_t phase = k * step + step / 2;
+        const float saw24 = polyBlepSaw24(phase, dt, invDt);
+        const float saw32 = polyBlepSaw32(phase, step);
+        EXPECT_LE(std::fabs(saw24), 1.0f) << k;
+        EXPECT_LE(std::fabs(saw32), 1.0f) << k;
+        if (k > 0 && k < 255) {
+            EXPECT_EQ(saw24, 2.0f * (static_cast<float>(phase >> 8) * 0x1p-24f) - 1.0f) << k;
+            EXPECT_EQ(saw32, static_cast<float>(phase) * 0x1p-31f - 1.0f) << k;
+        } else {
+            EXPECT_NE(saw24, 2.0f * (static_cast<float>(phase >> 8) * 0x1p-24f) - 1.0f) << k;
+            EXPECT_NE(saw32, static_cast<float>(phase) * 0x1p-31f - 1.0f) << k;
+        }
+    }
+}

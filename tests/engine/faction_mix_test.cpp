@@ -47,35 +47,37 @@ struct HandCase {
 // for the few non-zero symbols of the case.
 const HandCase HandCases[] = {
     // (0.5 P0 + 0.33 P1) E0
-    {"f0 rim, partials under E0", 0, 5, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.83f},
+    {"f0 rim, partials under E0", 0, RimKind, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.83f},
     // (0.64 P0 + 0.3 P1) E0 = 0.94 x 0.5
-    {"f1 tom, partials under E0", 1, 4, 1.0f, 1.0f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 1.0f, 0.47f},
+    {"f1 tom, partials under E0", 1, TomKind, 1.0f, 1.0f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 1.0f, 0.47f},
     // b S 0.32 SV with b = 0.41 N + 0.5 = 0.705 at N = 0.5
-    {"f2 rim, filter under S", 2, 5, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.5f, 0, 1.0f, 0.705f * 0.32f},
+    {"f2 rim, filter under S", 2, RimKind, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.5f, 0, 1.0f, 0.705f * 0.32f},
     // h sat(D 0.82 P0 E0) with h = 0.035 X1 R15 + 0.95 and sat(8.2) = 1
-    {"f3 tom, clipped, h high", 3, 4, 1.0f, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, 1.0f, 10.0f, 0.985f},
-    {"f3 tom, clipped, h low", 3, 4, 1.0f, 0, 0, 0, 0, -1.0f, 1.0f, 0, 0, 1.0f, 10.0f, 0.915f},
+    {"f3 tom, clipped, h high", 3, TomKind, 1.0f, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, 1.0f, 10.0f, 0.985f},
+    {"f3 tom, clipped, h low", 3, TomKind, 1.0f, 0, 0, 0, 0, -1.0f, 1.0f, 0, 0, 1.0f, 10.0f, 0.915f},
     // clap: sat(D 1.22 NB S), no factor h
-    {"f3 clap, clipped", 3, 3, 0, 0, 1.0f, 0, 0, 1.0f, 0, 1.0f, 0, 1.0f, 10.0f, 1.0f},
+    {"f3 clap, clipped", 3, ClapKind, 0, 0, 1.0f, 0, 0, 1.0f, 0, 1.0f, 0, 1.0f, 10.0f, 1.0f},
     // (0.74 NB + 0.52 P1) S
-    {"f4 clap, band and partial under S", 4, 3, 0, 1.0f, 0.5f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.37f + 0.52f},
+    {"f4 clap, band and partial under S", 4, ClapKind, 0, 1.0f, 0.5f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.37f + 0.52f},
     // (0.72 HO) S + (0.24 HO) E0
-    {"f5 clap, hold under S and E0", 5, 3, 0, 0, 0, 0, 1.0f, 0, 1.0f, 1.0f, 0, 0, 1.0f, 0.96f},
+    {"f5 clap, hold under S and E0", 5, ClapKind, 0, 0, 0, 0, 1.0f, 0, 1.0f, 1.0f, 0, 0, 1.0f, 0.96f},
     // 0.4 q S with q = 0.77 NB (0.62 R6 + 0.51) = 0.3927 at NB = 1
-    {"f7 rim, q under S", 7, 5, 0, 0, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.4f * 0.3927f},
+    {"f7 rim, q under S", 7, RimKind, 0, 0, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.4f * 0.3927f},
     // 0.46 w S with w = (0.54 X0 + 0.64) NB = 0.64 at X0 = 0
-    {"f8 rim, w under S", 8, 5, 0, 0, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.46f * 0.64f},
+    {"f8 rim, w under S", 8, RimKind, 0, 0, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.46f * 0.64f},
     // 0.42 a SV S with a = 0.55 N + 0.34 = 0.34
-    {"f9 rim, filter under S", 9, 5, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.42f * 0.34f},
+    {"f9 rim, filter under S", 9, RimKind, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.42f * 0.34f},
     // a S 0.62 z, z = 2.45 (0.29 - 0.19), a = 0.47
-    {"f10 clap, band past the dead zone", 10, 3, 0, 0, 0.29f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.47f * 0.62f * 0.245f},
-    {"f10 clap, negative band past it", 10, 3, 0, 0, -0.29f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, -0.47f * 0.62f * 0.245f},
-    {"f10 clap, band inside the dead zone", 10, 3, 0, 0, 0.19f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.0f},
-    {"f10 clap, negative band inside it", 10, 3, 0, 0, -0.18f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.0f},
+    {"f10 clap, band past the dead zone", 10, ClapKind, 0, 0, 0.29f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f,
+     0.47f * 0.62f * 0.245f},
+    {"f10 clap, negative band past it", 10, ClapKind, 0, 0, -0.29f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f,
+     -0.47f * 0.62f * 0.245f},
+    {"f10 clap, band inside the dead zone", 10, ClapKind, 0, 0, 0.19f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.0f},
+    {"f10 clap, negative band inside it", 10, ClapKind, 0, 0, -0.18f, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0.0f},
     // 0.72 t E0 with t = 0.54 P0 + 0.45 P1
-    {"f11 rim, t under E0", 11, 5, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.72f * 0.99f},
+    {"f11 rim, t under E0", 11, RimKind, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.72f * 0.99f},
     // (0.5 P0 + 0.35 P1) E0
-    {"f12 rim, partials under E0", 12, 5, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.85f},
+    {"f12 rim, partials under E0", 12, RimKind, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, 0, 0, 0, 1.0f, 0.85f},
 };
 
 TEST(FactionMix, HandWorkedCases) {
@@ -85,7 +87,7 @@ TEST(FactionMix, HandWorkedCases) {
         voice->envelopeLevel[0] = c.E0;
         voice->strikeEnv = c.S;
         voice->snapAmount = c.N;
-        voice->shapeR15 = c.R15;
+        voice->motionAmount = c.R15;
         voice->driveShape = c.D;
         BankFrame frame = zeroFrame();
         frame.partial[0] = c.P0;
@@ -103,7 +105,7 @@ TEST(FactionMix, HandWorkedCases) {
 // 0.32 L E0.
 TEST(FactionMix, DefaultMixerHearsTheString) {
     auto kit = makeKit(160, 48000.0f);
-    Voice* voice = quietVoice(kit.get(), 5, 13);
+    Voice* voice = quietVoice(kit.get(), RimKind, 13);
     PluckedStringRegion& s = voice->pluckedString;
     s.stringLength = 5;
     s.stringDecimation = 1;
@@ -114,11 +116,13 @@ TEST(FactionMix, DefaultMixerHearsTheString) {
     EXPECT_EQ(s.stringIndex, 1);
 }
 
-// VoiceKinds that never reach a mixer give silence rather than a stray case.
+// VoiceKinds that never reach a mixer, and 7, which no voice is given,
+// give silence rather than a stray case.
 TEST(FactionMix, UnreachedVoiceKindsAreSilent) {
+    const int unnamedKind = 7;
     auto kit = makeKit(1, 48000.0f);
     for (int faction = 0; faction < 14; ++faction) {
-        for (int kind : {0, 7, 8, 9}) {
+        for (int kind : {int{KickKind}, unnamedKind, int{TonalKind}, int{LowKickKind}}) {
             Voice* voice = layerVoice(kit.get(), 10, kind, faction);
             EXPECT_EQ(Mixers[faction](voice, movingFrame(kit.get(), 17)), 0.0f)
                 << "faction " << faction << " kind " << kind;
@@ -126,7 +130,7 @@ TEST(FactionMix, UnreachedVoiceKindsAreSilent) {
     }
     // Snare and clap reach the mixers only in factions 3, 4, 5 and 10.
     for (int faction : {0, 1, 2, 6, 7, 8, 9, 11, 12}) {
-        Voice* voice = layerVoice(kit.get(), 1, 1, faction);
+        Voice* voice = layerVoice(kit.get(), 1, SnareKind, faction);
         EXPECT_EQ(Mixers[faction](voice, movingFrame(kit.get(), 17)), 0.0f) << "faction " << faction;
     }
 }
@@ -138,13 +142,14 @@ struct DrivenCase {
 };
 
 TEST(FactionMix, DrivenCasesStayInsideTheClip) {
-    const DrivenCase cases[] = {{0, 4, 1.0f}, {0, 6, 1.0f}, {3, 1, 0.985f}, {3, 3, 1.0f}, {3, 4, 0.985f},
-                                {5, 1, 1.0f}, {8, 4, 1.0f}, {8, 6, 1.0f},   {10, 1, 1.0f}};
+    const DrivenCase cases[] = {{0, TomKind, 1.0f},  {0, PercussionKind, 1.0f}, {3, SnareKind, 0.985f},
+                                {3, ClapKind, 1.0f}, {3, TomKind, 0.985f},      {5, SnareKind, 1.0f},
+                                {8, TomKind, 1.0f},  {8, PercussionKind, 1.0f}, {10, SnareKind, 1.0f}};
     auto kit = makeKit(1, 48000.0f);
     for (const DrivenCase& c : cases) {
         Voice* voice = layerVoice(kit.get(), 10, c.voiceKind, c.faction);
         voice->driveShape = 40.0f;
-        voice->shapeR15 = 1.0f;
+        voice->motionAmount = 1.0f;
         float loudest = 0.0f;
         for (int32_t i = 0; i < 20000; ++i) {
             BankFrame frame = movingFrame(kit.get(), i);
@@ -165,7 +170,7 @@ TEST(FactionMix, DrivenCasesStayInsideTheClip) {
 // chain passes its energy unchanged.
 TEST(FactionMix, Mix12AllPassChain) {
     auto kit = makeKit(136, 48000.0f);
-    Voice* voice = quietVoice(kit.get(), 2, 12);
+    Voice* voice = quietVoice(kit.get(), HatKind, 12);
     voice->envelopeLevel[0] = 1.0f;
     const double k = 0.28;
     const double k1 = 0.87 * k, k2 = 0.925 * k, k3 = 0.98 * k;
@@ -194,8 +199,8 @@ uint32_t mixerChecksum() {
     auto kit = makeKit(160, 48000.0f);
     Fnv1a hash;
     for (int faction = 0; faction < 14; ++faction) {
-        for (int kind : {1, 2, 3, 4, 5, 6}) {
-            Voice* voice = layerVoice(kit.get(), kind == 4 ? 5 : 11, kind, faction);
+        for (int kind : {SnareKind, HatKind, ClapKind, TomKind, RimKind, PercussionKind}) {
+            Voice* voice = layerVoice(kit.get(), kind == TomKind ? 5 : 11, kind, faction);
             voice->noiseLpTone = 0.2f;
             if (faction == 13) {
                 setupPluckedString(kit.get(), voice, &KitDesignParams[160], 1.1f);

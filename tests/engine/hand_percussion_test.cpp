@@ -111,7 +111,7 @@ TEST(HandPercTrigger, EveryHandPadOfEverySpecialDesignPlaysIt) {
             EXPECT_EQ(voice->handPercussion.model, e.model);
             EXPECT_EQ(voice->handPercussion.articulation, e.articulation);
             EXPECT_EQ(voice->handPercussion.kind, HandPercModels[e.model].kind);
-            EXPECT_EQ(voice->voiceKind, slot < 4 ? 4 : 6);
+            EXPECT_EQ(voice->voiceKind, slot < 4 ? TomKind : PercussionKind);
             EXPECT_GT(voice->length, voice->attackLength);
         }
     }
@@ -225,7 +225,7 @@ TEST(HandPercSetup, Design168VoicesAtFortyEightKilohertz) {
         EXPECT_EQ(voice->designVariant, 89);
         EXPECT_EQ(voice->pad, static_cast<int32_t>(pad));
         EXPECT_EQ(voice->faction, 14);
-        EXPECT_EQ(voice->voiceKind, slot < 4 ? 4 : 6);
+        EXPECT_EQ(voice->voiceKind, slot < 4 ? TomKind : PercussionKind);
         EXPECT_EQ(voice->chokeGain, 1.0f);
         EXPECT_EQ(voice->chokeMultiplier, 1.0f);
         EXPECT_EQ(voice->envelopeLevel[0], 1.0f);

@@ -147,7 +147,7 @@ TEST(FactionTables, SpotValuesAndEchoOffFactions) {
     EXPECT_EQ(FactionReverbReturnTrim[10], 1.44f);
     EXPECT_EQ(FactionReverbDamping[6], 1.05f);
     EXPECT_EQ(FactionStereoWidth[6], 1.54f);
-    EXPECT_EQ(PadVoiceKind[8], 9);
+    EXPECT_EQ(PadVoiceKind[8], LowKickKind);
     EXPECT_EQ(PadPan[13], -0.36f);
     EXPECT_EQ(PadFxSend[8], 0.021f);
     EXPECT_EQ(PadStrokeSlot[12], 7);

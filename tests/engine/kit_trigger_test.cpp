@@ -80,8 +80,8 @@ TEST(KitTriggerPad, GenericHeader) {
         EXPECT_EQ(voice->designVariant, KitDesignParams[GenericDesign].variant);
         EXPECT_EQ(kit->noiseState, expectedNoise);
         EXPECT_EQ(voice->velocity, 0.8f);
-        EXPECT_EQ(voice->shapeR12, r[12]);
-        EXPECT_EQ(voice->shapeR15, r[15]);
+        EXPECT_EQ(voice->noiseAmount, (0.65f + 0.38f * 0.8f) * r[DesignNoise]);
+        EXPECT_EQ(voice->motionAmount, r[DesignMotion]);
         EXPECT_EQ(voice->chokeMultiplier, 1.0f);
 
         // Without drift the pan is exactly the pad's, widened by the faction.

@@ -16,10 +16,10 @@ namespace layertest {
 struct LayerShaping {
     float strikeEnv;
     float metalAmount;
-    float shapeR6;
+    float noiseAmount;
     float snapAmount;
     float driveShape;
-    float shapeR15;
+    float motionAmount;
     float velocity;
 };
 
@@ -29,10 +29,10 @@ const LayerShaping MiddleShaping = {1.0f, 0.4f, 0.5f, 0.45f, 1.5f, 0.6f, 0.8f};
 inline void applyShaping(Voice* voice, const LayerShaping& shaping) {
     voice->strikeEnv = shaping.strikeEnv;
     voice->metalAmount = shaping.metalAmount;
-    voice->shapeR6 = shaping.shapeR6;
+    voice->noiseAmount = shaping.noiseAmount;
     voice->snapAmount = shaping.snapAmount;
     voice->driveShape = shaping.driveShape;
-    voice->shapeR15 = shaping.shapeR15;
+    voice->motionAmount = shaping.motionAmount;
     voice->velocity = shaping.velocity;
 }
 

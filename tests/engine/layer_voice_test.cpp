@@ -65,7 +65,7 @@ TEST(LayerVoice, EveryLayeredVoiceCarriesItsLayers) {
             EXPECT_GE(voice->length, static_cast<int32_t>(48000.0f * ta));
             EXPECT_EQ(voice->bodyLayer.bodyEnv[0], 1.0f);
             EXPECT_GT(voice->bodyLayer.bodyEnvCoef[0], 0.0f);
-            if (faction == 13 && voice->voiceKind != 9) {
+            if (faction == 13 && voice->voiceKind != LowKickKind) {
                 EXPECT_GE(voice->pluckedString.stringLength, StringShortestLine);
                 EXPECT_LE(voice->pluckedString.stringLength, StringLineSize);
             } else {

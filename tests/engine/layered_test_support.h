@@ -19,7 +19,7 @@ namespace layeredtest {
 enum class Model {
     Other,         // a model built elsewhere (sampled, recipe, kick, tonal, faction snare)
     HiHat,         // pads 2 and 3
-    LowModes,      // voiceKind 9
+    LowModes,      // LowKickKind
     FactionVoice,  // ids 1..10
     Layered,       // the OscillatorBank core (with the faction-voice layer for ids 11..14)
 };
@@ -50,7 +50,7 @@ inline Model modelOf(const Voice& v) {
     if (v.pad == 2 || v.pad == 3) {
         return Model::HiHat;
     }
-    if (v.voiceKind == 9) {
+    if (v.voiceKind == LowKickKind) {
         return Model::LowModes;
     }
     const int32_t id = v.factionVoice.factionVoiceId;

@@ -43,9 +43,10 @@ struct DesignCase {
 // hi-hats, pad 8's low modes, the OscillatorBank pads, and the faction
 // voices and layers of factions 3, 4, 5 and 10.
 const std::vector<PadCase> CommonPads = {
-    {2, Model::HiHat, 2, 0},    {3, Model::HiHat, 2, 0},    {8, Model::LowModes, 9, 0}, {5, Model::Layered, 4, 0},
-    {6, Model::Layered, 4, 0},  {7, Model::Layered, 5, 0},  {10, Model::Layered, 6, 0}, {11, Model::Layered, 2, 0},
-    {12, Model::Layered, 2, 0}, {13, Model::Layered, 4, 0}, {14, Model::Layered, 4, 0},
+    {2, Model::HiHat, HatKind, 0},           {3, Model::HiHat, HatKind, 0},    {8, Model::LowModes, LowKickKind, 0},
+    {5, Model::Layered, TomKind, 0},         {6, Model::Layered, TomKind, 0},  {7, Model::Layered, RimKind, 0},
+    {10, Model::Layered, PercussionKind, 0}, {11, Model::Layered, HatKind, 0}, {12, Model::Layered, HatKind, 0},
+    {13, Model::Layered, TomKind, 0},        {14, Model::Layered, TomKind, 0},
 };
 
 std::vector<DesignCase> dispatchCases() {
@@ -55,30 +56,30 @@ std::vector<DesignCase> dispatchCases() {
         {145, {}},  // faction 12
         {157, {}},  // faction 13
         {37,
-         {{1, Model::Layered, 1, 14},
-          {4, Model::Layered, 3, 11},
-          {9, Model::FactionVoice, 6, 5},
-          {15, Model::FactionVoice, 8, 6}}},
+         {{1, Model::Layered, SnareKind, 14},
+          {4, Model::Layered, ClapKind, 11},
+          {9, Model::FactionVoice, PercussionKind, 5},
+          {15, Model::FactionVoice, TonalKind, 6}}},
         {51,
-         {{1, Model::Layered, 1, 0},
-          {4, Model::Layered, 3, 0},
-          {9, Model::FactionVoice, 6, 1},
-          {15, Model::FactionVoice, 8, 2}}},
+         {{1, Model::Layered, SnareKind, 0},
+          {4, Model::Layered, ClapKind, 0},
+          {9, Model::FactionVoice, PercussionKind, 1},
+          {15, Model::FactionVoice, TonalKind, 2}}},
         {61,
-         {{1, Model::Layered, 1, 0},
-          {4, Model::Layered, 3, 12},
-          {9, Model::FactionVoice, 6, 3},
-          {15, Model::FactionVoice, 8, 4}}},
+         {{1, Model::Layered, SnareKind, 0},
+          {4, Model::Layered, ClapKind, 12},
+          {9, Model::FactionVoice, PercussionKind, 3},
+          {15, Model::FactionVoice, TonalKind, 4}}},
         {70,
-         {{1, Model::Layered, 1, 0},
-          {4, Model::Layered, 3, 0},
-          {9, Model::FactionVoice, 6, 9},
-          {15, Model::FactionVoice, 8, 10}}},
+         {{1, Model::Layered, SnareKind, 0},
+          {4, Model::Layered, ClapKind, 0},
+          {9, Model::FactionVoice, PercussionKind, 9},
+          {15, Model::FactionVoice, TonalKind, 10}}},
         {122,
-         {{1, Model::Layered, 1, 13},
-          {4, Model::Layered, 3, 0},
-          {9, Model::FactionVoice, 6, 7},
-          {15, Model::FactionVoice, 8, 8}}},
+         {{1, Model::Layered, SnareKind, 13},
+          {4, Model::Layered, ClapKind, 0},
+          {9, Model::FactionVoice, PercussionKind, 7},
+          {15, Model::FactionVoice, TonalKind, 8}}},
     };
     for (DesignCase& c : cases) {
         c.pads.insert(c.pads.end(), CommonPads.begin(), CommonPads.end());
@@ -168,7 +169,7 @@ TEST(LowModes, ReplacesTheSendAndCapsTheLength) {
             kitSetMacro(kit.get(), MacroDecay, 1.0f);
             Voice* voice = layeredtest::strike(kit.get(), 8, 1.0f);
             ASSERT_NE(voice, nullptr);
-            ASSERT_EQ(voice->voiceKind, 9);
+            ASSERT_EQ(voice->voiceKind, LowKickKind);
             const float* r = KitDesignParams[design].r;
             EXPECT_FLOAT_EQ(voice->send, 0.1f * r[9] + 0.035f) << design;
             EXPECT_GE(voice->lowModes.restrikeAt, 1);
@@ -187,7 +188,7 @@ TEST(LowModes, TuningModeOutsideTheTableCountsAsTheLastMode) {
     Voice b;
     std::memset(&a, 0, sizeof a);
     std::memset(&b, 0, sizeof b);
-    a.voiceKind = b.voiceKind = 9;
+    a.voiceKind = b.voiceKind = LowKickKind;
     a.faction = b.faction = 0;
     tunings.mode = 3;
     setupLowModes(kit.get(), &a, &KitDesignParams[1], &tunings, 1.0f, 1.0f);

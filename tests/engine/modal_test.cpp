@@ -37,10 +37,10 @@ TEST(ModalSetup, DesignZeroVoicesAt48k) {
         float outputGain;
     };
     const Case cases[] = {
-        {7, 8432, 5, 1, 937, 0.38f, 0.98f, 0.8722f, 0.86f},
-        {9, 8249, 6, 1, 854, 0.3692f, 0.98f, 0.842898f, 0.82f},
-        {10, 50171, 6, 1, 745, 0.5148f, 0.844215f, 0.97812f, 0.82f},
-        {15, 25321, 6, 4, 2463, 0.3848f, 0.86555f, 0.97736f, 0.82f},
+        {7, 8432, RimKind, 1, 937, 0.38f, 0.98f, 0.8722f, 0.86f},
+        {9, 8249, PercussionKind, 1, 854, 0.3692f, 0.98f, 0.842898f, 0.82f},
+        {10, 50171, PercussionKind, 1, 745, 0.5148f, 0.844215f, 0.97812f, 0.82f},
+        {15, 25321, PercussionKind, 4, 2463, 0.3848f, 0.86555f, 0.97736f, 0.82f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pad);

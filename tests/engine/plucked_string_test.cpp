@@ -46,7 +46,7 @@ TEST(PluckedString, LineSizeFollowsRateAndFrequency) {
     const KitDesignParamsRow params = stringParams();
     for (const SizingCase& c : cases) {
         auto kit = makeKit(160, c.rate);
-        Voice* voice = layerVoice(kit.get(), 10, 6, 13);
+        Voice* voice = layerVoice(kit.get(), 10, PercussionKind, 13);
         setupPluckedString(kit.get(), voice, &params, c.hz);
         const PluckedStringRegion& s = voice->pluckedString;
         EXPECT_EQ(s.stringDecimation, c.decimation) << c.rate << " Hz rate, " << c.hz << " Hz";
@@ -62,7 +62,7 @@ TEST(PluckedString, LineSizeFollowsRateAndFrequency) {
 TEST(PluckedString, PluckDrawsOneNoiseSamplePerElement) {
     auto kit = makeKit(160, 48000.0f);
     const KitDesignParamsRow params = stringParams();
-    Voice* voice = layerVoice(kit.get(), 10, 6, 13);
+    Voice* voice = layerVoice(kit.get(), 10, PercussionKind, 13);
     uint32_t state = voice->noiseState;
     setupPluckedString(kit.get(), voice, &params, 24.0f);
     const PluckedStringRegion& s = voice->pluckedString;
@@ -89,12 +89,12 @@ TEST(PluckedString, BaseFrequencyFollowsThePad) {
         int voiceKind;
         float hz;
     } cases[] = {
-        {11, 2, 780.0f * (1.0f + 0.34f * r[10])},
-        {12, 2, 425.0f * (1.0f + 0.34f * r[10])},
-        {5, 4, 1.501f * KitDesignTunings[160].tomHz[1]},
-        {6, 4, 1.501f * KitDesignTunings[160].tomHz[3]},
-        {7, 5, 2.25f * r[2]},
-        {10, 6, 3.76f * r[2]},
+        {11, HatKind, 780.0f * (1.0f + 0.34f * r[10])},
+        {12, HatKind, 425.0f * (1.0f + 0.34f * r[10])},
+        {5, TomKind, 1.501f * KitDesignTunings[160].tomHz[1]},
+        {6, TomKind, 1.501f * KitDesignTunings[160].tomHz[3]},
+        {7, RimKind, 2.25f * r[2]},
+        {10, PercussionKind, 3.76f * r[2]},
     };
     for (const PadCase& c : cases) {
         Voice* voice = layerVoice(kit.get(), c.pad, c.voiceKind, 13);
@@ -114,7 +114,7 @@ TEST(PluckedString, BaseFrequencyFollowsThePad) {
 TEST(PluckedString, OutputInterpolatesBetweenDecimatedSamples) {
     for (int32_t decimation : {1, 4}) {
         auto kit = makeKit(160, 48000.0f);
-        Voice* voice = layerVoice(kit.get(), 10, 6, 13);
+        Voice* voice = layerVoice(kit.get(), 10, PercussionKind, 13);
         PluckedStringRegion& s = voice->pluckedString;
         s.stringLength = 6;
         s.stringDecimation = decimation;
@@ -146,7 +146,7 @@ TEST(PluckedString, OutputInterpolatesBetweenDecimatedSamples) {
 // under envelope level 1.
 TEST(PluckedString, FeedbackAveragesSuccessiveSamples) {
     auto kit = makeKit(160, 48000.0f);
-    Voice* voice = layerVoice(kit.get(), 10, 6, 13);
+    Voice* voice = layerVoice(kit.get(), 10, PercussionKind, 13);
     PluckedStringRegion& s = voice->pluckedString;
     s.stringLength = 5;
     s.stringDecimation = 1;
@@ -166,7 +166,7 @@ TEST(PluckedString, FeedbackAveragesSuccessiveSamples) {
 // 0) must not walk out of its line.
 TEST(PluckedString, UnsetStringStaysInsideItsLine) {
     auto kit = makeKit(160, 48000.0f);
-    Voice* voice = layerVoice(kit.get(), 10, 6, 13);
+    Voice* voice = layerVoice(kit.get(), 10, PercussionKind, 13);
     const BankFrame frame = layertest::movingFrame(kit.get(), 3);
     for (int i = 0; i < 500; ++i) {
         factionMixDefault(voice, frame);

@@ -96,7 +96,7 @@ TEST(SampledKickSetup, DesignZeroAt48kHz) {
     const Case cases[] = {
         {0,
          1.0f,
-         0,
+         KickKind,
          0.0f,
          35,
          18,
@@ -117,7 +117,7 @@ TEST(SampledKickSetup, DesignZeroAt48kHz) {
          0.00225 * 48000},
         {8,
          0.5f,
-         9,
+         LowKickKind,
          0.021f,
          11,
          27,

@@ -26,7 +26,7 @@ constexpr uint32_t FirstDesign = 168;
 constexpr uint32_t LastDesign = 203;
 
 TEST(SampledStrokeTables, PerSlotTablesHoldTheirFixedRows) {
-    const int32_t kinds[8] = {1, 2, 2, 3, 5, 6, 2, 2};
+    const int32_t kinds[8] = {SnareKind, HatKind, HatKind, ClapKind, RimKind, PercussionKind, HatKind, HatKind};
     const float levels[8] = {1.12f, 0.7f, 0.8f, 1.05f, 0.82f, 0.78f, 0.73f, 0.82f};
     const float pans[8] = {-0.025f, 0.13f, 0.17f, 0.035f, -0.13f, 0.19f, 0.23f, -0.17f};
     const float sends[8] = {0.7f, 0.15f, 0.35f, 0.79f, 0.26f, 0.59f, 0.22f, 0.63f};

@@ -76,7 +76,7 @@ TEST(SynthKick, DesignZeroSetUpAt48kHz) {
     EXPECT_NEAR(voice->length, 47806, 1);
     EXPECT_NEAR(kick.switchPosition, 8024, 1);
     EXPECT_EQ(kick.model, 1);
-    EXPECT_EQ(voice->voiceKind, 0);
+    EXPECT_EQ(voice->voiceKind, KickKind);
     EXPECT_EQ(voice->send, 0.0f);
     EXPECT_FLOAT_EQ(voice->gainL, 0.965f);
     EXPECT_EQ(voice->gainL, voice->gainR);

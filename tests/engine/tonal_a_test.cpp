@@ -95,7 +95,7 @@ TEST(TonalA, PatchesByPadAndFaction) {
                 ASSERT_NE(voice, nullptr);
                 EXPECT_EQ(voice->tonalA.tonalAId, expectedId(faction, pad));
                 if (expectedId(faction, pad) != 0) {
-                    EXPECT_EQ(voice->voiceKind, 8);
+                    EXPECT_EQ(voice->voiceKind, TonalKind);
                     EXPECT_EQ(voice->gainL, voice->gainR);
                     EXPECT_EQ(voice->envelopeLevel[1], 0.0f);
                     EXPECT_GE(kit->tailCountdown, static_cast<uint32_t>(voice->length) + kitBusTail(kit.get()));

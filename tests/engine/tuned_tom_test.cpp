@@ -139,7 +139,7 @@ TEST(TunedTomSetup, DesignZeroVoicesAtFortyEightKilohertz) {
         ASSERT_EQ(activeVoices(kit.get()), 1);
         Voice* voice = tomVoice(kit.get(), TomPads[tom]);
         ASSERT_NE(voice, nullptr);
-        EXPECT_EQ(voice->voiceKind, 4);
+        EXPECT_EQ(voice->voiceKind, TomKind);
         EXPECT_EQ(voice->tunedTom.model, models[tom]);
         EXPECT_EQ(voice->tunedTom.variant, variants[tom]);
         EXPECT_EQ(voice->tunedTom.style, 2);

@@ -5,10 +5,10 @@
 #include <limits>
 #include <memory>
 
+#include "engine/data/hat_tables.h"
 #include "engine/data/kit_design_tables.h"
 #include "engine/data/modal_tables.h"
 #include "engine/data/tom_tables.h"
-#include "engine/models/hi_hat.h"
 #include "engine/kit_state.h"
 #include "engine/trigger.h"
 
