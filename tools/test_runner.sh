@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The suite runner of test.sh, sourced by it (and by the runner's own test,
 # tests/ci/runner_test.sh): runs each suite, adds its cases to the totals,
 # times each stage and prints the total line.
