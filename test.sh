@@ -1,78 +1,41 @@
 #!/usr/bin/env bash
 # The whole test suite: native, ASan+UBSan, aarch64 and armhf under qemu,
-# and the checks of the three plug-in files. Exits non-zero on any failure.
+# the checks of the three plug-in files, the house format, the reliability
+# runs and the real-host suite. Exits non-zero on any failure. Each stage
+# prints its start and duration; the last lines are the stage times and
+# "total: N passed, N failed, N skipped".
+#
+# CI=true   a suite that cannot run here (Ardour cannot be installed, ...)
+#           fails the run; without it, it is counted as skipped
+# KT_JOBS   parallel build and test jobs (default: every core)
+# KT_FUZZ_SECONDS  seconds per fuzz target (default 40)
 set -uo pipefail
 cd "$(dirname "$0")"
-bash tools/ensure_packages.sh || exit 1
-bash tools/build_variants.sh native asan aarch64 armhf || exit 1
+. tools/test_runner.sh
+kt_stage packages bash tools/ensure_packages.sh || exit 1
 
-jobs=${KT_JOBS:-$(nproc)}
-status=0
-passed=0
-failed=0
-run() {
-  local variant=$1
-  shift
-  echo "== tests: $variant"
-  local log
-  log=$(mktemp)
-  ctest --test-dir "build/$variant" -j "$jobs" --output-on-failure --timeout 900 "$@" 2>&1 | tee "$log" |
-    grep -vE '^ *Start +[0-9]+:|^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' || true
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -z "$line" ]; then
-    status=1
-  else
-    local total fails
-    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-    fails=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-    passed=$((passed + total - fails))
-    failed=$((failed + fails))
-    [ "$fails" -eq 0 ] || status=1
-  fi
-  grep -q 'No tests were found' "$log" && status=1
-  rm -f "$log"
-}
+# Ardour (for the real-host suite) downloads and installs while the builds
+# use the cores; its suite waits for it.
+mkdir -p build
+bash tests/ardour/run.sh --install-only >build/ardour-install.log 2>&1 </dev/null &
+ardour_install=$!
+stop_install() { kill "$ardour_install" 2>/dev/null; wait "$ardour_install" 2>/dev/null; }
 
-# A suite outside ctest: a script that ends with a line "N passed, N failed"
-# (or, without one, counts as one case by its exit status).
-run_script() {
-  local name=$1
-  shift
-  echo "== tests: $name"
-  local log
-  log=$(mktemp)
-  "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  local line
-  line=$(grep -E '^([A-Za-z-]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    local p f
-    p=$(sed -E 's/^([A-Za-z-]+: )?([0-9]+) passed.*/\2/' <<<"$line")
-    f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
-    passed=$((passed + p))
-    failed=$((failed + f))
-    [ "$f" -eq 0 ] || status=1
-  elif [ "$rc" -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
-  [ "$rc" -eq 0 ] || status=1
-  rm -f "$log"
-}
+for variant in native asan aarch64 armhf; do
+  kt_stage "build $variant" bash tools/build_variants.sh "$variant" || { stop_install; exit 1; }
+done
 
 # Under qemu, cases named Heavy are left to the native runs (about 20x slower).
-run asan -E 'Heavy|^generated\.'
-run aarch64 -E Heavy
-run armhf -E Heavy
-run native
+kt_stage "tests asan" kt_run_ctest asan -E 'Heavy|^generated\.'
+kt_stage "tests aarch64" kt_run_ctest aarch64 -E Heavy
+kt_stage "tests armhf" kt_run_ctest armhf -E Heavy
+kt_stage "tests native" kt_run_ctest native
 
-# Suites outside ctest (each adds one run_script line here).
-run_script format bash tools/check_format.sh
-run_script reliability bash tests/reliability/run.sh
-run_script ardour bash tests/ardour/run.sh
+# Suites outside ctest.
+kt_stage format kt_run_script format bash tools/check_format.sh
+kt_stage reliability kt_run_script reliability bash tests/reliability/run.sh
+kt_stage "ardour install" wait "$ardour_install"
+sed 's/^/  /' build/ardour-install.log
+kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh
 
-echo
-echo "total: $passed passed, $failed failed"
-exit $status
+kt_total

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the given variants (native asan aarch64 armhf) under
-# build/, then copies the plug-in files into dist/.
+# build/, then installs the plug-in files into dist/ (written beside the old
+# file and renamed over it: a host that has the old one loaded keeps running).
+# KT_JOBS: parallel compile jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KT_JOBS:-$(nproc)}
@@ -16,8 +18,10 @@ for variant in "$@"; do
   esac
   [ -f "$dir/build.ninja" ] || cmake "${args[@]}" >/dev/null
   echo "== building $variant"
-  ninja -C "$dir" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "build of $variant failed" >&2; exit 1; }
+  # ninja's status, not the filter's (a failed build must stop here).
+  status=0
+  ninja -C "$dir" -j "$jobs" | { grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true; } || status=$?
+  [ "$status" -eq 0 ] || { echo "build of $variant failed" >&2; exit 1; }
   case $variant in
     native) out=native ;;
     aarch64) out=plugin64 ;;
@@ -25,7 +29,6 @@ for variant in "$@"; do
     *) out= ;;
   esac
   if [ -n "$out" ]; then
-    mkdir -p "$root/dist/$out"
-    cp "$dir/plugin/KestruneTessaly.so" "$root/dist/$out/KestruneTessaly.so"
+    bash "$root/tools/install_plugin.sh" "$dir/plugin/KestruneTessaly.so" "$root/dist/$out/KestruneTessaly.so"
   fi
 done

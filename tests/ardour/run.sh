@@ -7,15 +7,23 @@
 # plug-in file; the reopened session must give back its chunk byte for byte
 # and play the same audio.
 #
-# Installs Ardour with apt-get when it is missing; skips (0 passed, 0 failed)
-# only when that cannot be done. Ardour's cache and configuration live in a
-# temporary HOME that is removed afterwards.
+# Installs Ardour with apt-get when it is missing; when that cannot be done
+# it says so and exits with status 77, "cannot run here" (./test.sh counts
+# that as skipped, or as failed with CI=true). Ardour's cache and
+# configuration live in a temporary HOME that is removed afterwards.
+#
+#   bash tests/ardour/run.sh                 the suite
+#   bash tests/ardour/run.sh --install-only  only install Ardour if missing
+#   KT_ARDOUR_DIR=DIR                        Ardour's programs from DIR, never
+#                                            installed (default /usr/lib/ardour7)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 plugin_file=$root/dist/native/KestruneTessaly.so
 host=$root/build/native/tools/host
-ardour=/usr/lib/ardour7
+ardour=${KT_ARDOUR_DIR:-/usr/lib/ardour7}
+install_only=
+[ "${1:-}" != --install-only ] || install_only=1
 plugin_name="Kestrune Tessaly"
 
 rate=48000
@@ -42,9 +50,8 @@ finish() {
   exit
 }
 skip() {
-  echo "ardour: SKIPPED: $1"
-  echo "ardour: 0 passed, 0 failed"
-  exit 0
+  echo "ardour: cannot run: $1"
+  exit 77
 }
 
 # --- Ardour itself ----------------------------------------------------------
@@ -61,6 +68,7 @@ install_ardour() {
       timeout 1200 "${apt[@]}" install -y -qq --no-install-recommends ardour </dev/null >>"$1" 2>&1; }
 }
 if [ ! -x $ardour/luasession ]; then
+  [ -z "${KT_ARDOUR_DIR:-}" ] || skip "$ardour/luasession is missing (KT_ARDOUR_DIR=$KT_ARDOUR_DIR)"
   log=$(mktemp)
   install_started=$SECONDS
   if ! install_ardour "$log" || [ ! -x $ardour/luasession ]; then
@@ -74,6 +82,7 @@ fi
 for tool in $ardour/luasession $ardour/ardour-vst-scanner $ardour/utils/ardour7-export; do
   [ -x "$tool" ] || skip "$tool is missing from the installed Ardour"
 done
+[ -z "$install_only" ] || exit 0
 if [ ! -f "$plugin_file" ] || [ ! -x "$host" ]; then
   fail build "$plugin_file and $host are needed: build the native variant first"
   finish

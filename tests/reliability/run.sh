@@ -58,14 +58,33 @@ run_fuzz() {
     return
   fi
   mkdir -p $dir/artifacts
-  for t in "${targets[@]}"; do
+  # Each target is one process on one core for its whole time: as many run
+  # side by side as there are jobs (each still gets its full time on a core
+  # of its own).
+  local side_by_side=$(( jobs < ${#targets[@]} ? jobs : ${#targets[@]} ))
+  [ "$side_by_side" -ge 1 ] || side_by_side=1
+  echo "== fuzz: ${#targets[@]} targets, $seconds s each, $side_by_side at a time ($(date -u +%H:%M:%S))"
+  local logs=() works=() pids=() i
+  for i in "${!targets[@]}"; do
+    local t=${targets[$i]}
     # New inputs go to a scratch folder; the committed seeds stay as they are.
-    local work log
-    work=$(mktemp -d)
-    log=$(mktemp)
-    $dir/${t}_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$dir/artifacts/$t-" "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1
-    local rc=$?
+    works[$i]=$(mktemp -d)
+    logs[$i]=$(mktemp)
+    if [ ${#pids[@]} -ge "$side_by_side" ]; then
+      wait "${pids[0]}"
+      pids=("${pids[@]:1}")
+    fi
+    ( $dir/${t}_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$dir/artifacts/$t-" "${works[$i]}" "tests/fuzz/corpus/$t" >"${logs[$i]}" 2>&1
+      echo "exit status $?" >>"${logs[$i]}" ) &
+    pids+=($!)
+  done
+  wait
+  for i in "${!targets[@]}"; do
+    local t=${targets[$i]} work=${works[$i]} log=${logs[$i]}
+    local rc
+    rc=$(sed -n 's/^exit status \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+    rc=${rc:-1}
     local done_line
     done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)
     if [ $rc -eq 0 ] && [ -n "$done_line" ]; then
@@ -133,14 +152,22 @@ run_memcheck() {
   result memcheck $?
 }
 
+# PART NAME FUNCTION: a part of the run, with its start and duration.
+part() {
+  local name=$1 began=$SECONDS
+  echo "== stage $name: start $(date -u +%H:%M:%S)"
+  "$2"
+  echo "== stage $name: $((SECONDS - began)) s"
+}
+
 start=$(date +%s)
 case $only in
-  fuzz) run_fuzz ;;
+  fuzz) part fuzz run_fuzz ;;
   all)
-    run_fuzz
-    run_alloc_sweep
-    run_tsan
-    run_memcheck
+    part fuzz run_fuzz
+    part alloc-sweep run_alloc_sweep
+    part tsan run_tsan
+    part memcheck run_memcheck
     ;;
   *)
     echo "usage: run.sh [all|fuzz]" >&2

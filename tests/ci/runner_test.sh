@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# test.sh's suite runner (tools/test_runner.sh, which test.sh sources): a
+# suite that cannot run (the real Ardour suite with Ardour out of reach, or
+# a suite that reports no case) fails the run under CI=true and is counted
+# as skipped without it; cases run are counted; the total line starts with
+# "N passed, N failed" for CI's reader.
+set -u
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+printf '#!/bin/sh\necho "fake: 0 passed, 0 failed"\n' >"$work/empty.sh"
+printf '#!/bin/sh\necho "fake: 3 passed, 0 failed"\n' >"$work/good.sh"
+printf '#!/bin/sh\necho "fake: 2 passed, 1 failed"\nexit 1\n' >"$work/bad.sh"
+
+# run CI STATUS TOTAL SUITE-COMMAND...: the runner, with CI set to CI (or
+# unset when "-"), runs the suite; the run's status (0 or 1) and total line
+# must be STATUS and TOTAL.
+run() {
+  local ci=$1 want_status=$2 want_total=$3
+  shift 3
+  local out status
+  out=$(
+    if [ "$ci" = - ]; then unset CI; else export CI=$ci; fi
+    . tools/test_runner.sh
+    kt_stage suite kt_run_script suite "$@"
+    kt_total
+  )
+  status=$?
+  [ $status -eq 0 ] || status=1
+  local total
+  total=$(grep '^total: ' <<<"$out")
+  if [ $status -eq "$want_status" ] && [ "$total" = "total: $want_total" ] &&
+    grep -qE '^total: [0-9]+ passed, [0-9]+ failed' <<<"$total"; then
+    echo "PASS CI=$ci $*: status $status, $total"
+    passed=$((passed + 1))
+  else
+    echo "$out" | tail -n 15
+    echo "FAIL CI=$ci $*: status $status, '$total'; wanted status $want_status, 'total: $want_total'"
+    failed=$((failed + 1))
+  fi
+}
+
+# The real Ardour suite, with Ardour where it cannot be found (and so is not
+# installed either).
+ardour=(env KT_ARDOUR_DIR="$work/no-ardour" bash tests/ardour/run.sh)
+run true 1 "0 passed, 1 failed, 0 skipped" "${ardour[@]}"
+run - 0 "0 passed, 0 failed, 1 skipped" "${ardour[@]}"
+run true 1 "0 passed, 1 failed, 0 skipped" sh "$work/empty.sh"
+run - 0 "0 passed, 0 failed, 1 skipped" sh "$work/empty.sh"
+run true 0 "3 passed, 0 failed, 0 skipped" sh "$work/good.sh"
+run true 1 "2 passed, 1 failed, 0 skipped" sh "$work/bad.sh"
+run - 1 "2 passed, 1 failed, 0 skipped" sh "$work/bad.sh"
+
+# test.sh runs the Ardour suite through this runner.
+if grep -qE '^kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh$' test.sh &&
+  grep -qE '^\. tools/test_runner\.sh$' test.sh && grep -qE '^kt_total$' test.sh; then
+  echo "PASS test.sh sources the runner and runs the Ardour suite through it"
+  passed=$((passed + 1))
+else
+  echo "FAIL test.sh does not run the Ardour suite through tools/test_runner.sh"
+  failed=$((failed + 1))
+fi
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
