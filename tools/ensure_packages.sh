@@ -18,6 +18,8 @@ pkg=clang;                       need command -v clang++
 pkg=libclang-rt-14-dev;          need dpkg -s libclang-rt-14-dev
 pkg=libtsan2;                    need dpkg -s libtsan2
 pkg=valgrind;                    need command -v valgrind
+# The benchmark's instruction counts.
+pkg=bc;                          need command -v bc
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   SUDO=""
