@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The suite runner of test.sh, sourced by it (and by the runner's own test,
-# tests/ci/runner_test.sh): runs each suite, adds its cases to the totals,
-# times each stage and prints the total line.
+# tests/ci/runner_test.sh; tests/reliability/run.sh times its parts with
+# kt_stage): runs each suite, adds its cases to the totals, times each stage
+# and prints the total line.
 #
 # A suite that cannot run here (a tool it needs is missing and cannot be
 # installed) says why and exits with status 77. With CI=true that counts as

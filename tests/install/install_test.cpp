@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,7 +31,7 @@ std::vector<char> contents(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A groove over two kits, hashed (FNV-1a over the sample bits).
+// A groove over two kits, hashed.
 std::uint32_t renderGroove(kthost::Host& host) {
     host.open();
     host.setSampleRate(48000.0f);
@@ -44,18 +43,12 @@ std::uint32_t renderGroove(kthost::Host& host) {
         if (s == 8) events.push_back(ktest::midi(s * 6000, 0xC0, 12));
     }
     const kthost::RenderResult out = kthost::renderSequence(host, events, 48000 * 2, 256);
-    std::uint32_t h = 2166136261u;
+    ktest::SampleHash hash;
     for (std::size_t i = 0; i < out.left.size(); ++i) {
-        for (float x : {out.left[i], out.right[i]}) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &x, sizeof bits);
-            for (int b = 0; b < 4; ++b) {
-                h ^= (bits >> (8 * b)) & 0xFFu;
-                h *= 16777619u;
-            }
-        }
+        hash.add(out.left[i]);
+        hash.add(out.right[i]);
     }
-    return h;
+    return hash.h;
 }
 
 TEST(Install, ALoadedPluginKeepsPlayingTheSameBitsWhileAnotherFileIsInstalledOverIt) {

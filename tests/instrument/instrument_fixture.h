@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,19 @@ inline kthost::MidiMessage midi(std::int64_t frame, std::uint8_t status, std::ui
     m.live = live;
     return m;
 }
+
+// FNV-1a over the bits of rendered samples, byte by byte.
+struct SampleHash {
+    std::uint32_t h = 2166136261u;
+    void add(float x) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xFFu;
+            h *= 16777619u;
+        }
+    }
+};
 
 class InstrumentTest : public ::testing::Test {
   protected:

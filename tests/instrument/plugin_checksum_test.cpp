@@ -5,24 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "instrument_fixture.h"
 
 namespace {
-
-struct Hash {
-    std::uint32_t h = 2166136261u;
-    void add(float x) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        for (int i = 0; i < 4; ++i) {
-            h ^= (bits >> (8 * i)) & 0xFFu;
-            h *= 16777619u;
-        }
-    }
-};
 
 class PluginChecksum : public ktest::InstrumentTest {};
 
@@ -57,7 +44,7 @@ TEST_F(PluginChecksum, GrooveRendersTheSameBitsOnEveryArchitecture) {
     const std::vector<int> blocks = {300, 1, 64, 512, 37, 256, 97};
     kthost::RenderResult out = kthost::renderSequence(host, events, 44100 * 4, 300, blocks);
 
-    Hash hash;
+    ktest::SampleHash hash;
     float peak = 0.0f;
     for (std::size_t i = 0; i < out.left.size(); ++i) {
         hash.add(out.left[i]);

@@ -152,22 +152,17 @@ run_memcheck() {
   result memcheck $?
 }
 
-# PART NAME FUNCTION: a part of the run, with its start and duration.
-part() {
-  local name=$1 began=$SECONDS
-  echo "== stage $name: start $(date -u +%H:%M:%S)"
-  "$2"
-  echo "== stage $name: $((SECONDS - began)) s"
-}
+# Each part of the run prints its start and duration as test.sh's stages do.
+. tools/test_runner.sh
 
 start=$(date +%s)
 case $only in
-  fuzz) part fuzz run_fuzz ;;
+  fuzz) kt_stage fuzz run_fuzz ;;
   all)
-    part fuzz run_fuzz
-    part alloc-sweep run_alloc_sweep
-    part tsan run_tsan
-    part memcheck run_memcheck
+    kt_stage fuzz run_fuzz
+    kt_stage alloc-sweep run_alloc_sweep
+    kt_stage tsan run_tsan
+    kt_stage memcheck run_memcheck
     ;;
   *)
     echo "usage: run.sh [all|fuzz]" >&2
