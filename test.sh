@@ -12,20 +12,23 @@
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/test_runner.sh
-kt_stage packages bash tools/ensure_packages.sh || exit 1
+kt_required_stage packages bash tools/ensure_packages.sh
 
 # Ardour (for the real-host suite) downloads and installs while the builds
 # use the cores; its suite waits for it.
 mkdir -p build
 bash tests/ardour/run.sh --install-only >build/ardour-install.log 2>&1 </dev/null &
 ardour_install=$!
-stop_install() { kill "$ardour_install" 2>/dev/null; wait "$ardour_install" 2>/dev/null; }
+# A run that stops early (a failed build) does not leave it running.
+trap 'kill "$ardour_install" 2>/dev/null; wait "$ardour_install" 2>/dev/null' EXIT
 
 for variant in native asan aarch64 armhf; do
-  kt_stage "build $variant" bash tools/build_variants.sh "$variant" || { stop_install; exit 1; }
+  kt_required_stage "build $variant" bash tools/build_variants.sh "$variant"
 done
 
-# Under qemu, cases named Heavy are left to the native runs (about 20x slower).
+# Under qemu, cases named Heavy are left to the native runs (about 20x
+# slower); the sanitizer run leaves them out too, and the generated.* cases
+# (the generators' checks, which the native run makes).
 kt_stage "tests asan" kt_run_ctest asan -E 'Heavy|^generated\.'
 kt_stage "tests aarch64" kt_run_ctest aarch64 -E Heavy
 kt_stage "tests armhf" kt_run_ctest armhf -E Heavy

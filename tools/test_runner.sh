@@ -33,6 +33,19 @@ kt_stage() {
   return $rc
 }
 
+# STAGE NAME COMMAND...: a stage the rest of the run needs (installing the
+# packages, a build). When it fails the run stops there, and still ends with
+# the stage table and the total line, so that a failing log ends with its
+# summary.
+kt_required_stage() {
+  kt_stage "$@" && return 0
+  echo "-- stage $1 failed: the run stops here"
+  kt_failed=$((kt_failed + 1))
+  kt_status=1
+  kt_total
+  exit 1
+}
+
 # A suite that cannot run: failed under CI=true, skipped otherwise.
 kt_cannot_run() {
   local name=$1

@@ -16,6 +16,8 @@
 #   bash tests/ardour/run.sh --install-only  only install Ardour if missing
 #   KT_ARDOUR_DIR=DIR                        Ardour's programs from DIR, never
 #                                            installed (default /usr/lib/ardour7)
+#   KT_ARDOUR_KEEP=1                         keep the temporary folder (unset,
+#                                            empty or 0: it is removed)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -90,7 +92,7 @@ fi
 
 # --- a private world for Ardour ---------------------------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/kt-ardour.XXXXXX")
-trap '[ -n "${KT_ARDOUR_KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'case ${KT_ARDOUR_KEEP:-0} in 0) rm -rf "$work" ;; *) echo "ardour: kept $work" ;; esac' EXIT
 mkdir -p "$work/home" "$work/plugins" "$work/data/scripts" "$work/data/export" "$work/out"
 # Only what Ardour needs, nothing of the caller's environment.
 in_ardour=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"

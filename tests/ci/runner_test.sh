@@ -2,8 +2,9 @@
 # test.sh's suite runner (tools/test_runner.sh, which test.sh sources): a
 # suite that cannot run (the real Ardour suite with Ardour out of reach, or
 # a suite that reports no case) fails the run under CI=true and is counted
-# as skipped without it; cases run are counted; the total line starts with
-# "N passed, N failed" for CI's reader.
+# as skipped without it; cases run are counted; a failed build stops the run
+# with the stage table and the total line all the same; the total line
+# starts with "N passed, N failed" for CI's reader.
 set -u
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -54,13 +55,33 @@ run true 0 "3 passed, 0 failed, 0 skipped" sh "$work/good.sh"
 run true 1 "2 passed, 1 failed, 0 skipped" sh "$work/bad.sh"
 run - 1 "2 passed, 1 failed, 0 skipped" sh "$work/bad.sh"
 
-# test.sh runs the Ardour suite through this runner.
-if grep -qE '^kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh$' test.sh &&
-  grep -qE '^\. tools/test_runner\.sh$' test.sh && grep -qE '^kt_total$' test.sh; then
-  echo "PASS test.sh sources the runner and runs the Ardour suite through it"
+# A required stage that fails (a build) stops the run, which still ends with
+# the stage table and the total line; the stages after it do not run.
+out=$(
+  . tools/test_runner.sh
+  kt_stage suite kt_run_script suite sh "$work/good.sh"
+  kt_required_stage build false
+  echo "after the failed stage"
+)
+status=$?
+if [ $status -ne 0 ] && grep -qx 'stage times:' <<<"$out" && grep -qE '^  build +[0-9]+ s$' <<<"$out" &&
+  [ "$(tail -n 1 <<<"$out")" = "total: 3 passed, 1 failed, 0 skipped" ] && ! grep -q 'after the failed stage' <<<"$out"; then
+  echo "PASS a failed required stage stops the run and prints the stage table and the total"
   passed=$((passed + 1))
 else
-  echo "FAIL test.sh does not run the Ardour suite through tools/test_runner.sh"
+  echo "$out" | tail -n 15
+  echo "FAIL a failed required stage: status $status"
+  failed=$((failed + 1))
+fi
+
+# test.sh runs the Ardour suite through this runner.
+if grep -qE '^kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh$' test.sh &&
+  grep -qE '^\. tools/test_runner\.sh$' test.sh && grep -qE '^kt_total$' test.sh &&
+  ! grep -qE '(^|[|&;] *)exit' test.sh; then
+  echo "PASS test.sh sources the runner, runs the Ardour suite through it and never exits before the total"
+  passed=$((passed + 1))
+else
+  echo "FAIL test.sh does not run the Ardour suite through tools/test_runner.sh, or exits without the total"
   failed=$((failed + 1))
 fi
 echo "$passed passed, $failed failed"

@@ -4,7 +4,9 @@
 //
 //   content_report [PLUGIN] [--programs LIST] [--threads N] [--machine]
 //
-// PLUGIN defaults to dist/native/KestruneTessaly.so. LIST is comma-separated
+// PLUGIN defaults to the plug-in of the same build (build/native/plugin/
+// KestruneTessaly.so for the native build: the file build.sh installs as
+// dist/native/KestruneTessaly.so), whatever the current folder. LIST is comma-separated
 // programs or ranges ("84-119,3"). --machine prints, for the kit level fit
 // (tools/content/pad_levels.py), one line per pad and per groove:
 //   pad PROGRAM PAD DESIGN CLASS SOUND_LUFS GAIN_DB SOUND_ENERGY_DB
@@ -166,7 +168,7 @@ void printReport(const ContentMeasurement& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string plugin = "dist/native/KestruneTessaly.so";
+    std::string plugin = KT_OWN_PLUGIN;
     std::vector<int> programs;
     int threads = 3;
     bool machine = false;
