@@ -2,9 +2,13 @@
 // created, and applying it through loadPhoneKit.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "instrument/kestrune_tessaly.h"
 #include "instrument/phone_kit.h"
@@ -25,9 +29,49 @@ Block kitBlock() {
     return b;
 }
 
+void putWord(std::vector<uint8_t>& out, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+void putFloat(std::vector<uint8_t>& out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putWord(out, bits);
+}
+
+// A phone kit as a user builds it from the README's table ("Saved state and
+// the phone kit"): bytes() writes its rows in turn, low byte first.
+struct PhoneKitFile {
+    std::string magic = "VQDP";
+    uint32_t version = 2;
+    std::optional<uint32_t> count;  // unless set, the number of records
+    std::vector<Record> records = kstate::requiredPhoneKitRecords();
+    std::optional<uint32_t> lengthWord = kstate::BlockSize;  // none: left out
+    Block block = kitBlock();
+
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> out(magic.begin(), magic.end());
+        putWord(out, version);
+        putWord(out, count.value_or(static_cast<uint32_t>(records.size())));
+        for (const Record& r : records) {
+            out.push_back(static_cast<uint8_t>(r.id.size()));
+            out.insert(out.end(), r.id.begin(), r.id.end());
+            putFloat(out, r.plain);
+            putFloat(out, r.normalized);
+        }
+        if (lengthWord) putWord(out, *lengthWord);
+        const std::vector<uint8_t> blockBytes = block.bytes();
+        out.insert(out.end(), blockBytes.begin(), blockBytes.end());
+        return out;
+    }
+};
+
 std::vector<uint8_t> kitFile(const std::vector<Record>& records = kstate::requiredPhoneKitRecords(),
                              const Block& block = kitBlock()) {
-    return kstate::makeChunk(records, block.bytes());
+    PhoneKitFile file;
+    file.records = records;
+    file.block = block;
+    return file.bytes();
 }
 
 std::vector<Record> replaced(std::vector<Record> records, const std::string& id, float plain, float normalized) {
@@ -42,87 +86,29 @@ std::vector<Record> plus(std::vector<Record> records, const Record& extra) {
     return records;
 }
 
-bool valid(const std::vector<uint8_t>& bytes) {
-    return isValidPhoneKit(bytes.data(), bytes.size());
-}
-
-TEST(PhoneKitCheck, TenRequiredValuesMakeA576ByteKit) {
-    const std::vector<uint8_t> kit = kitFile();
-    EXPECT_EQ(kit.size(), 576u);
-    EXPECT_TRUE(valid(kit));
-    EXPECT_FALSE(isValidPhoneKit(nullptr, 576));
-}
-
-TEST(PhoneKitCheck, AllFourteenValuesInAnyOrder) {
+// All fourteen values, the optional ones among the required.
+std::vector<Record> allFourteen() {
     std::vector<Record> records = kstate::requiredPhoneKitRecords();
     records.insert(records.begin(), {"noteMap", 1.0f, 1.0f});
     records.insert(records.begin() + 4, {"targetPad", 31.0f, 1.0f});
     records.push_back({"browser", 20.0f, 1.0f});
     records.push_back({"terminal", 0.0f, 0.0f});
-    EXPECT_TRUE(valid(kitFile(records)));
-    // Within the tolerance the two stored values still agree.
-    EXPECT_TRUE(valid(kitFile(replaced(records, "level", 50.0f, 0.50004f))));
-    EXPECT_TRUE(valid(kitFile(replaced(records, "tune", -12.0f, 0.0f))));
+    return records;
 }
 
-TEST(PhoneKitCheck, EveryBrokenVariantIsRefused) {
-    const std::vector<Record> required = kstate::requiredPhoneKitRecords();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto edit = [](std::function<void(std::vector<uint8_t>&)> change) {
-        std::vector<uint8_t> bytes = kitFile();
-        change(bytes);
-        return bytes;
-    };
-    auto blockWith = [](std::function<void(Block&)> change) {
-        Block b = kitBlock();
-        change(b);
-        return kitFile(kstate::requiredPhoneKitRecords(), b);
-    };
-    const std::size_t extraLenAt = 576 - 425;
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {"one byte more", edit([](std::vector<uint8_t>& b) { b.push_back(0); })},
-        {"one byte less", edit([](std::vector<uint8_t>& b) { b.pop_back(); })},
-        {"below 437 bytes", edit([](std::vector<uint8_t>& b) { b.resize(436); })},
-        {"extraLen 420", edit([&](std::vector<uint8_t>& b) { b[extraLenAt] = 0xA4; })},
-        {"version 1", edit([](std::vector<uint8_t>& b) { b[4] = 1; })},
-        {"version 3", edit([](std::vector<uint8_t>& b) { b[4] = 3; })},
-        {"wrong magic", edit([](std::vector<uint8_t>& b) { b[0] = 'X'; })},
-        {"count 9", kitFile(std::vector<Record>(required.begin(), required.end() - 1))},
-        {"count 15",
-         kitFile(plus(plus(plus(plus(plus(required, {"browser", 0, 0}), {"terminal", 0, 0}), {"targetPad", 0, 0}),
-                           {"noteMap", 0, 0}),
-                      {"browser", 0, 0}))},
-        {"count above the records", edit([](std::vector<uint8_t>& b) { b[8] = 11; })},
-        {"a required value missing",
-         kitFile(plus(std::vector<Record>(required.begin(), required.end() - 1), {"browser", 1.0f, 0.05f}))},
-        {"repeated record", kitFile(plus(required, {"level", 80.0f, 0.8f}))},
-        {"record named sound", kitFile(plus(required, {"sound", 1.0f, 1.0f / 23.0f}))},
-        {"id of another case", kitFile(plus(required, {"Browser", 0.0f, 0.0f}))},
-        {"empty id", kitFile(plus(required, {"", 0.0f, 0.0f}))},
-        {"faction 2.5", kitFile(replaced(required, "faction", 2.5f, 2.5f / 19.0f))},
-        {"tune 13", kitFile(replaced(required, "tune", 13.0f, 1.0f))},
-        {"normalized above 1", kitFile(replaced(required, "level", 100.0f, 1.01f))},
-        {"level 50 normalized 0.6", kitFile(replaced(required, "level", 50.0f, 0.6f))},
-        {"slot 2 normalized 0.6", kitFile(replaced(required, "slot", 2.0f, 0.6f))},
-        {"plain NaN", kitFile(replaced(required, "drive", nan, 0.2f))},
-        {"normalized NaN", kitFile(replaced(required, "drive", 20.0f, nan))},
-        {"seed 0", blockWith([](Block& b) { b.seed = 0; })},
-        {"bank byte 0x80", blockWith([](Block& b) { b.banks[9] = 0x80; })},
-        {"block version 2", blockWith([](Block& b) { b.version = 2; })},
-        {"gain 9", blockWith([](Block& b) { b.entries[7].gain = 9.0f; })},
-        {"level -30", blockWith([](Block& b) { b.entries[0].level = -30.0f; })},
-        {"empty in bank A", blockWith([](Block& b) { b.entries[3].design = -2; })},
-        {"design -3", blockWith([](Block& b) { b.entries[30].design = -3; })},
-        {"design of no program", blockWith([](Block& b) { b.entries[9].design = 1; })},
-        {"design 204", blockWith([](Block& b) { b.entries[9].design = 204; })},
-        {"pad 16", blockWith([](Block& b) { b.entries[9].pad = 16; })},
-        {"reserved byte", blockWith([](Block& b) { b.entries[9].reserved = 1; })},
-    };
-    for (const Case& c : cases) EXPECT_FALSE(valid(c.bytes)) << c.what;
+bool valid(const std::vector<uint8_t>& bytes) {
+    return isValidPhoneKit(bytes.data(), bytes.size());
+}
+
+// The file of the table is the layout of every saved state: what the
+// plug-in's own chunk writer makes of the same values.
+TEST(PhoneKitCheck, TheTablesFileIsASavedStateOf576To643Bytes) {
+    const std::vector<uint8_t> kit = kitFile();
+    EXPECT_EQ(kit, kstate::makeChunk(kstate::requiredPhoneKitRecords(), kitBlock().bytes()));
+    EXPECT_EQ(kit.size(), 576u);
+    EXPECT_TRUE(valid(kit));
+    EXPECT_FALSE(isValidPhoneKit(nullptr, 576));
+    EXPECT_EQ(kitFile(allFourteen()).size(), 643u);
 }
 
 TEST(PhoneKitCheck, ChunkLargerThan4096BytesIsRefused) {
@@ -177,6 +163,14 @@ class PhoneKitTest : public ::testing::Test {
     }
     void loadPhoneKit() { host.setParameter(param::LoadPhoneKit, 1.0f); }
     bool available() { return host.parameter(param::PhoneKitAvailable) == 1.0f; }
+    // Whether a plug-in created with kit in place offers it.
+    bool offered(const std::vector<uint8_t>& kit) {
+        loadWithKit(kit);
+        if (HasFatalFailure()) return false;
+        const bool shown = available();
+        host.close();
+        return shown;
+    }
     int choice(vst2::int32 index, int count) { return ktest::choiceIndex(host.parameter(index), count); }
 
     kstate::TempDir dir;
@@ -206,6 +200,129 @@ TEST_F(PhoneKitTest, OwnChunkIsNoPhoneKit) {
     load(dir.path());
     const std::vector<uint8_t> own = host.getChunk();
     EXPECT_FALSE(valid(own));
+}
+
+// Files built from the table, at the edges of what it allows.
+TEST_F(PhoneKitTest, FilesBuiltFromTheTableAreOffered) {
+    auto blockWith = [](std::function<void(Block&)> change) {
+        Block b = kitBlock();
+        change(b);
+        return kitFile(kstate::requiredPhoneKitRecords(), b);
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"the ten required values in the table's order", kitFile()},
+        {"all fourteen values in another order", kitFile(allFourteen())},
+        // Within the tolerance the two stored values still agree.
+        {"level 50 with normalized 0.50004", kitFile(replaced(allFourteen(), "level", 50.0f, 0.50004f))},
+        {"tune -12 with normalized 0", kitFile(replaced(allFourteen(), "tune", -12.0f, 0.0f))},
+        // A whole number is taken from anything that rounds to it.
+        {"slot 2 with normalized 0.3", kitFile(replaced(kstate::requiredPhoneKitRecords(), "slot", 2.0f, 0.3f))},
+        {"slot 2 with normalized 0.49", kitFile(replaced(kstate::requiredPhoneKitRecords(), "slot", 2.0f, 0.49f))},
+        {"the block of a freshly made plug-in", kitFile(kstate::requiredPhoneKitRecords(), Block())},
+        {"the block's values at their bounds", blockWith([](Block& b) {
+             for (uint8_t& bank : b.banks) bank = 0x7F;
+             b.seed = 0xFFFFFFFFu;
+             b.entries[0] = {-1, 15, 0, 0.1f, -24.0f};
+             b.entries[15] = {203, 15, 0, 8.0f, 6.0f};
+             b.entries[16] = {-2, 0, 0, 1.0f, 0.0f};
+             b.entries[31] = {0, 0, 0, 1.0f, 0.0f};
+         })},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(offered(c.bytes)) << c.what;
+}
+
+// Every rule of the table, broken one at a time: no such file is offered.
+TEST_F(PhoneKitTest, EveryRuleOfTheTableRefuses) {
+    const std::vector<Record> required = kstate::requiredPhoneKitRecords();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    auto with = [](std::function<void(PhoneKitFile&)> change) {
+        PhoneKitFile file;
+        change(file);
+        return file.bytes();
+    };
+    auto edit = [](std::function<void(std::vector<uint8_t>&)> change) {
+        std::vector<uint8_t> bytes = kitFile();
+        change(bytes);
+        return bytes;
+    };
+    auto blockWith = [&](std::function<void(Block&)> change) {
+        return with([&](PhoneKitFile& f) { change(f.block); });
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // Size.
+        {"more than 4,096 bytes", edit([](std::vector<uint8_t>& b) { b.resize(4097, 0); })},
+        {"below 437 bytes", edit([](std::vector<uint8_t>& b) { b.resize(436); })},
+        // Header.
+        {"wrong magic", with([](PhoneKitFile& f) { f.magic = "XQDP"; })},
+        {"magic in lower case", with([](PhoneKitFile& f) { f.magic = "vqdp"; })},
+        {"version 1", with([](PhoneKitFile& f) { f.version = 1; })},
+        {"version 3", with([](PhoneKitFile& f) { f.version = 3; })},
+        {"version 2 high byte first", with([](PhoneKitFile& f) { f.version = 0x02000000u; })},
+        {"count 9", kitFile(std::vector<Record>(required.begin(), required.end() - 1))},
+        {"count 15",
+         kitFile(plus(plus(plus(plus(plus(required, {"browser", 0, 0}), {"terminal", 0, 0}), {"targetPad", 0, 0}),
+                           {"noteMap", 0, 0}),
+                      {"browser", 0, 0}))},
+        {"count above the records", with([](PhoneKitFile& f) { f.count = 11; })},
+        {"count below the records", with([](PhoneKitFile& f) {
+             f.records.push_back({"browser", 1.0f, 0.05f});
+             f.count = 10;
+         })},
+        // Records: which ids.
+        {"empty id", kitFile(plus(required, {"", 0.0f, 0.0f}))},
+        {"id with a terminating zero", with([](PhoneKitFile& f) { f.records[0].id += '\0'; })},
+        {"id of another case", kitFile(plus(required, {"Browser", 0.0f, 0.0f}))},
+        {"record named sound", kitFile(plus(required, {"sound", 1.0f, 1.0f / 23.0f}))},
+        {"repeated record", kitFile(plus(required, {"level", 80.0f, 0.8f}))},
+        {"a required value missing",
+         kitFile(plus(std::vector<Record>(required.begin(), required.end() - 1), {"browser", 1.0f, 0.05f}))},
+        // Records: their values.
+        {"plain NaN", kitFile(replaced(required, "drive", nan, 0.2f))},
+        {"normalized NaN", kitFile(replaced(required, "drive", 20.0f, nan))},
+        {"plain infinite", kitFile(replaced(required, "drive", infinity, 1.0f))},
+        // Plain and normalized agree within the tolerance, and one value is
+        // out of its range or no whole number.
+        {"tune 12.001", kitFile(replaced(required, "tune", 12.001f, 1.0f))},
+        {"level -0.00005", kitFile(replaced(required, "level", -0.00005f, 0.0f))},
+        {"normalized above 1", kitFile(replaced(required, "level", 100.0f, std::nextafter(1.0f, 2.0f)))},
+        {"normalized below 0", kitFile(replaced(required, "level", 0.0f, std::nextafter(0.0f, -1.0f)))},
+        {"faction 3.0001", kitFile(replaced(required, "faction", 3.0001f, 3.0f / 19.0f))},
+        // In range, and out of step.
+        {"level 50 normalized 0.6", kitFile(replaced(required, "level", 50.0f, 0.6f))},
+        {"slot 2 normalized 0.6", kitFile(replaced(required, "slot", 2.0f, 0.6f))},
+        {"slot 2 normalized 0.5, which rounds to 3", kitFile(replaced(required, "slot", 2.0f, 0.5f))},
+        // The length word and the end of the file.
+        {"no length word", with([](PhoneKitFile& f) { f.lengthWord.reset(); })},
+        {"length word 420", with([](PhoneKitFile& f) { f.lengthWord = 420; })},
+        {"one byte more", edit([](std::vector<uint8_t>& b) { b.push_back(0); })},
+        {"one byte less", edit([](std::vector<uint8_t>& b) { b.pop_back(); })},
+        // The block.
+        {"block version 2", blockWith([](Block& b) { b.version = 2; })},
+        {"bank byte 0x80", blockWith([](Block& b) { b.banks[9] = 0x80; })},
+        {"seed 0", blockWith([](Block& b) { b.seed = 0; })},
+        {"design -3", blockWith([](Block& b) { b.entries[30].design = -3; })},
+        {"empty in bank A", blockWith([](Block& b) { b.entries[3].design = -2; })},
+        {"design of no program", blockWith([](Block& b) { b.entries[9].design = 1; })},
+        {"design 204", blockWith([](Block& b) { b.entries[9].design = 204; })},
+        {"pad 16", blockWith([](Block& b) { b.entries[9].pad = 16; })},
+        {"reserved byte", blockWith([](Block& b) { b.entries[9].reserved = 1; })},
+        {"gain 9", blockWith([](Block& b) { b.entries[7].gain = 9.0f; })},
+        {"gain 0.09", blockWith([](Block& b) { b.entries[7].gain = 0.09f; })},
+        {"gain NaN", blockWith([&](Block& b) { b.entries[7].gain = nan; })},
+        {"level -30", blockWith([](Block& b) { b.entries[0].level = -30.0f; })},
+        {"level 6.5", blockWith([](Block& b) { b.entries[0].level = 6.5f; })},
+    };
+    ASSERT_TRUE(offered(kitFile()));
+    for (const Case& c : cases) EXPECT_FALSE(offered(c.bytes)) << c.what;
 }
 
 TEST_F(PhoneKitTest, ValidKitAppliesValuesAndBlock) {
