@@ -178,7 +178,8 @@ TEST(HostMidi, PatternItemsAndTimeUnits) {
     EXPECT_EQ(m[3].bytes[0], 0xC0);
     EXPECT_EQ(m[3].length, 2);
 
-    for (const char* bad : {"note:36", "note:128@0", "note:1:2:17@0", "cc:1@0", "beep@0", "note:1@-1", "note:1@x"}) {
+    for (const char* bad : {"note:36", "note:128@0", "note:1:2:17@0", "cc:1@0", "beep@0", "note:1@-1", "note:1@x",
+                            "note:1@1e300b", "note:1@1e300s"}) {
         std::vector<kthost::MidiMessage> out;
         EXPECT_FALSE(kthost::parsePattern(bad, 48000, 120, out, error)) << bad;
     }

@@ -11,6 +11,10 @@
 namespace kthost {
 namespace {
 
+// Frames beyond this are refused as times: far past any render, and still
+// exact in a double and clear of overflow in a 64-bit frame.
+constexpr double MaxEventFrame = 9007199254740992.0;  // 2^53
+
 bool parseInt(const std::string& s, long lo, long hi, long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -31,6 +35,7 @@ bool parseTime(const std::string& s, double sampleRate, double tempo, std::int64
     double frames = v;
     if (unit == 's') frames = v * sampleRate;
     if (unit == 'b') frames = v * 60.0 / tempo * sampleRate;
+    if (!(frames <= MaxEventFrame)) return false;
     frame = static_cast<std::int64_t>(std::llround(frames));
     return true;
 }
@@ -242,6 +247,10 @@ bool readMidiFile(const std::string& path, double sampleRate, std::vector<MidiMe
             continue;
         }
         MidiMessage m = e.message;
+        if (!(seconds * sampleRate <= MaxEventFrame)) {
+            error = "MIDI file too long";
+            return false;
+        }
         m.frame = static_cast<std::int64_t>(std::llround(seconds * sampleRate));
         out.push_back(m);
     }
