@@ -16,8 +16,8 @@ bool isHiHatSlot(int32_t slot) {
 }
 
 // Renders a kit that is about to be re-used a few milliseconds ahead and
-// lays it into the fade ring on a ramp from its gain down to gain / F, so
-// that it dies away instead of stopping dead.
+// lays it into the fade ring on a ramp from its gain down to gain / frames,
+// so that it dies away instead of stopping dead.
 void fadeOutKit(DrumEngine* engine, KitInstance* instance) {
     const int32_t frames = static_cast<int32_t>(minf(0.005f * engine->mainKit.rate, 512.0f));
     if (frames < 1) {

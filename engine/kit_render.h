@@ -22,7 +22,8 @@ void renderKitSliced(KitState* kit, float* outL, float* outR, int32_t frames);
 // their targets, as an idle kit reaches them.
 void kitSnapLevels(KitState* kit);
 
-// The sound models a voice can play, named by its markers.
+// The sound models a voice can play, named by its markers and header (see
+// voiceModel).
 enum class VoiceModel {
     SampledStroke,
     HandPercussion,
@@ -35,11 +36,14 @@ enum class VoiceModel {
     TonalA,
     TonalB,
     FactionSnare,
-    Layered,  // hi-hat, low-mode and faction voices through the layered renderer
+    // Every voice left over: renderLayeredVoice plays the OscillatorBank
+    // core and hands hi-hat, LowModes and faction voices on.
+    Layered,
 };
 
-// The model a voice's markers name, tested in a fixed order (the first
-// that holds wins).
+// The model a voice plays: its region markers, designVariant and pad,
+// tested in a fixed order (the first that holds wins; engine/voice.h lists
+// it), and Layered when none holds.
 VoiceModel voiceModel(const Voice* voice);
 
 // Renders the voice's next count (1..96) samples and the side value left

@@ -20,10 +20,10 @@
 //      else setupTonePartials and setupEnvelopeAndStrikes),
 //      setupPluckedString (faction 13, not LowKickKind), setupArticulation,
 //      setupBodyLayer, setupFactionSnare; and finally the tail.
-// Steps 1 to 6 and setupSynthKick receive the velocity as it came (finite,
-// above 0); the chain receives it clamped to 0..1. A set-up that takes the
-// pad itself (steps 1 to 6) allocates its own voice with kitStartVoice and
-// raises the tail with kitRaiseTail.
+// The set-ups of steps 1 to 6 receive the velocity as it came (finite,
+// above 0); the kick duck and the chain receive it clamped to 0..1. A
+// set-up that takes the pad itself (steps 1 to 6) allocates its own voice
+// with kitStartVoice and raises the tail with kitRaiseTail.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,10 @@
 #include "engine/data/kit_design_tables.h"
 #include "engine/kit_state.h"
 
-// Starts the pad's sound. Ignored for a pad above 15 and for a velocity that
-// is not a finite value above 0; a velocity above 1 is kept as it is for the
-// self-allocating set-ups and clamped to 1 for the rest.
+// Starts the pad's sound. Ignored for a kit never initialised or without a
+// design, a pad above 15 and a velocity that is not a finite value above 0;
+// a velocity above 1 is kept as it is for the self-allocating set-ups and
+// clamped to 1 for the rest.
 void kitTriggerPad(KitState* kit, uint32_t pad, float velocity);
 
 // Finite and above 0: NaN and infinity fail one of the comparisons.
@@ -74,8 +75,8 @@ Voice* kitBeginSampledKick(KitState* kit, uint32_t pad, float v);
 // Starts the kit's duck envelope for a kick of velocity v (0..1); the duck
 // continues from its current value.
 void kitStartDuck(KitState* kit, float v);
-// Fades the kit's TonalA id-7 voices under a new kick (or, before their
-// first sample, lowers them through their kickDuck).
+// Fades the kit's TonalAGatedNote (id 7) voices under a new kick (or,
+// before their first sample, lowers them through their kickDuck).
 void kitChokeToneOnKick(KitState* kit);
 
 // The values of a generic hit that the header and the chain set-ups use.

@@ -1,11 +1,18 @@
 // One sounding voice of a kit: a private region per sound model, then the
 // common header that the trigger writes and the render frame reads.
 //
-// A voice is zero-filled when it is taken, so every region starts at zero
-// and a model is recognised by a non-zero marker in its own region; the
-// order of the tests lives in voiceModel (engine/kit_render.cpp). The
-// regions never overlap: the dispatch tests several models' markers on
-// every voice, and no model writes another model's marker.
+// A voice is zero-filled when it is taken, so every region starts at zero.
+// voiceModel (engine/kit_render.cpp) names a voice's model by these tests,
+// in this order, the first that holds winning: a non-zero strokeMarker
+// (SampledStroke); designVariant == HandPercussionVariant in the header
+// (HandPercussion); a non-zero kickMarker (SampledKick), kind (SnareClap),
+// metal.model (Metal), tunedTom.model (TunedTom) or modal.model (Modal);
+// pad 0 (SynthKick, the only model left on that pad); a non-zero tonalAId
+// (TonalA), tonalBId (TonalB) or snareOn (FactionSnare); and Layered for
+// every voice left over, which renderLayeredVoice hands on by pad, voiceKind
+// and factionVoiceId. The regions never overlap: the dispatch reads several
+// models' markers on every voice, and no set-up writes another model's
+// marker.
 //
 // Renderer contract. renderKitBlock renders each active voice once per
 // block: mixVoice calls renderVoiceSlice, which calls the slice renderer of
@@ -24,8 +31,54 @@
 // markers, gains or send: the frame reads them after the slice and ends the
 // voice. A model with compile-time instances chooses one per slice through
 // SliceRenderers (below). The models without a slice renderer of their own
-// give one sample per call (position advanced by 1, side written for it),
-// and renderVoiceSlice calls them count times.
+// give one sample per call (position advanced by 1) and renderVoiceSlice
+// calls them count times, copying side after each: TonalB writes side every
+// sample; SynthKick, TonalA, FactionSnare and the layered renderers never
+// write it, so it stays 0.
+//
+// Two duties that every renderer has:
+// - envelopeLevel[0] and [1] are the voice's loudness by which kitAllocVoice
+//   steals (chokeGain * the larger of the two * (gainL + gainR)): a renderer
+//   writes there its voice's level after each sample, or leaves them as they
+//   start. SampledKick: mainEnv and clickEnv. SnareClap: max(envA, envD) and
+//   max(envB, burstEnv), each times the gate. Metal: env[0] and env[1] times
+//   the gate. TunedTom: its fundamental and partial-1/2 envelopes. Modal: a
+//   peak follower of its strikes, in both. HandPercussion: its body and
+//   second-oscillator envelopes, raised by each strike. SynthKick: bodyEnv and
+//   toneEnv. TonalA: the note's level, and the 0 its set-up wrote. TonalB:
+//   ampEnvB and noiseEnvB. Layered: the core's envelopes 0 and 1
+//   (OscillatorBank, LowModes), noiseEnv and clickEnv (HiHat), the faction
+//   voice's amplitude in both (FactionVoice ids 1..10). SampledStroke and
+//   FactionSnare write neither and keep the starting 1, so the allocator
+//   weighs them at their full gains for as long as they sound.
+// - chokeGain *= chokeMultiplier happens once per sample. SampledStroke,
+//   SnareClap and TonalB scale the sample by chokeGain before that
+//   sample's multiply; every other renderer scales it after. Each keeps its
+//   order: moving the multiply shifts a choked voice's fade by one sample
+//   and changes its bits, and with them the committed hashes.
+//
+// Adding a model takes, besides its files in engine/models and its tables
+// in engine/data (the build finds every .cpp under engine/ by pattern):
+// - its region in Voice and its header's include above it, with a marker
+//   that only its set-up makes non-zero;
+// - its VoiceModel value (engine/kit_render.h);
+// - its test in voiceModel: before the pad-0 test if it plays pad 0, else
+//   anywhere before the Layered fallback (a marker is 0 on every other
+//   model's voice);
+// - its case in renderVoiceSlice (engine/kit_render.cpp, beside
+//   voiceModel): its slice renderer, or renderSliceOf<its per-sample
+//   renderer>;
+// - its set-up's place in kitTriggerPad's order (engine/trigger.cpp, listed
+//   in engine/trigger.h): a model that takes the pad itself joins
+//   tryModelsBeforeChain, starts its voice with kitStartVoice and raises the
+//   tail with kitRaiseTail; one that fills the generic voice joins runChain
+//   and returns non-zero when it took the voice;
+// - its tests in tests/engine (every *_test.cpp there is built), with a
+//   hash of its voices' bits.
+// SampledKick is the one to copy: its own marker, one slice renderer (a
+// table of one) that holds the voice in locals over the slice, writes
+// envelopeLevel[0..1] every sample and takes chokeGain after the multiply,
+// and a set-up that takes the pad itself.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +132,7 @@ struct Voice {
     int32_t pad;            // pad 0..15 that started it
     int32_t faction;        // the kit's faction at the trigger
     int32_t voiceKind;      // a VoiceKind (engine/data/pad_tables.h)
-    int32_t designVariant;  // the design's variant 0..3, or HandPercussionVariant
+    int32_t designVariant;  // generic path: the design's variant 0..3; HandPercussionVariant; else 0
     int32_t position;       // samples rendered so far
     int32_t length;         // position at which the voice ends; chokes only shorten it
     int32_t attackLength;   // attack ramp in samples (0 = none)
@@ -101,7 +154,7 @@ struct Voice {
     uint32_t extraInc[2];
     float sweepDepth[4];
 
-    float envelopeLevel[4];  // each 1 at the start; the allocator weighs the first two
+    float envelopeLevel[4];  // [0], [1] start at 1 (all four on the generic path); the allocator weighs those two
 
     // Envelope block of the layered models (others reuse the same words).
     float envelopeCoef[4];
@@ -152,7 +205,9 @@ using VoiceSliceRenderer = void (*)(const KitState* kit, Voice* voice, float* sa
 // A model's slice renderers: one compile-time instance per value first..last
 // of the voice field that chooses the model's code (a model byte, a kind),
 // so the choice is made once per slice; fallback is the value whose instance
-// plays a value outside first..last. Built by sliceRenderers.
+// plays a value outside first..last. HandPercussion, Metal, Modal and
+// TunedTom build theirs with sliceRenderers (below); the kick, the stroke and
+// the snare/clap write their tables of one renderer out as literals.
 template <int32_t first, int32_t last>
 struct SliceRenderers {
     VoiceSliceRenderer instance[last - first + 1];

@@ -116,15 +116,15 @@ void setStrikesAndOscillators(ArticulationRegion& art, const KitState* kit, cons
 }
 
 void setFilters(ArticulationRegion& art, const KitState* kit, const HatRow& row, const ArticulationFactionRow& T,
-                float m, float r10) {
+                float m, float tone) {
     const bool bright = row.layerMode == 1 || row.layerMode == 10;
     const float X = m * (bright ? 3.1f : 1.63f) + 550.0f;
     art.artInputCoef = onePoleCoefficient(0.71f * X, kit->invRate);
     art.artNoiseCoefLow = onePoleCoefficient(0.45f * X + 270.0f, kit->invRate);
-    art.artNoiseCoefHigh = onePoleCoefficient(T.cornerScale * (X + 3900.0f * r10 + 1600.0f), kit->invRate);
+    art.artNoiseCoefHigh = onePoleCoefficient(T.cornerScale * (X + 3900.0f * tone + 1600.0f), kit->invRate);
 }
 
-// The echo of post mode 3 runs decimated so that 1.67 articulation times
+// The echo of ArtPostEcho runs decimated so that 1.67 articulation times
 // fit into its 128-entry line.
 void sizeTheEcho(ArticulationRegion& art, float ta, float rate) {
     const float e = 1.67f * ta * rate;

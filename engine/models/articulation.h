@@ -9,7 +9,8 @@ struct KitDesignParamsRow;
 struct KitDesignTuningsRow;
 struct HatRow;
 
-// Written by setupArticulation, run by renderLayeredVoice.
+// Written by setupArticulation, run by the OscillatorBank core of
+// renderLayeredVoice and by renderLowModes.
 struct ArticulationRegion {
     const HatRow* artRow;  // the design's hi-hat recipe row; null = the layer passes the sample through
     uint32_t artPhase[2];  // the two layer oscillators
@@ -70,9 +71,11 @@ enum ArticulationPostMode {
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
-// whose common header it has written; v is the velocity clamped to 0..1.
-// kitTriggerPad raises the tail after the chain.
-// Runs for every voice that reached the layered chain; may lengthen it.
+// whose common header it has written; kitTriggerPad raises the tail after
+// the chain. This one takes no velocity argument: it reads the header's
+// snapAmount, which the velocity scales.
+// Runs for every voice that reached the layered core (LowModes or the
+// OscillatorBank); may lengthen it.
 // A row whose pattern, layer mode or post mode lies outside its table is
 // declined: artRow stays null and the layer leaves the sample alone.
 void setupArticulation(KitState* kit, Voice* voice, const HatRow* hat, const KitDesignParamsRow* params,

@@ -35,8 +35,9 @@ struct BodyLayerRegion {
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
-// whose common header it has written; v is the velocity clamped to 0..1.
-// kitTriggerPad raises the tail after the chain.
+// whose common header it has written; kitTriggerPad raises the tail after
+// the chain. This one takes no velocity argument: it reads the header's
+// snapAmount, which the velocity scales, and metalAmount.
 // Runs after setupArticulation; may lengthen the voice and scale its send.
 void setupBodyLayer(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,
                     float pitchFactor, float decayFactor);

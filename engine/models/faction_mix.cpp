@@ -24,10 +24,10 @@ struct Mix {
     float S;               // strike envelope
     float T;               // tone low-pass of the noise
     float M;               // metal amount
-    float R6;              // noise amount (the design's DesignNoise slot, by velocity)
+    float Noise;           // noise amount: the design's DesignNoise, scaled by velocity
     float N;               // snap amount
     float D;               // drive shape
-    float R15;             // motion amount (the design's DesignMotion slot)
+    float Motion;          // motion amount: the design's DesignMotion as it is
     float V;               // velocity
     int32_t kind;
 };
@@ -48,10 +48,10 @@ Mix mixOf(const Voice* voice, const BankFrame& f) {
     m.S = voice->strikeEnv;
     m.T = voice->noiseLpTone;
     m.M = voice->metalAmount;
-    m.R6 = voice->noiseAmount;
+    m.Noise = voice->noiseAmount;
     m.N = voice->snapAmount;
     m.D = voice->driveShape;
-    m.R15 = voice->motionAmount;
+    m.Motion = voice->motionAmount;
     m.V = voice->velocity;
     m.kind = voice->voiceKind;
     return m;
@@ -71,7 +71,8 @@ float factionMix0(Voice* voice, const BankFrame& frame) {
     switch (m.kind) {
         case HatKind:
             return (0.42f * m.N + 0.2f) * m.S * (0.7f * m.P3 + 0.41f * m.NB) +
-                   m.E0 * ((0.29f * m.M + 0.24f) * (m.P0 * m.P2 + 0.63f * m.P1 * m.P3) + (0.53f * m.R6 + 0.55f) * m.NB);
+                   m.E0 *
+                       ((0.29f * m.M + 0.24f) * (m.P0 * m.P2 + 0.63f * m.P1 * m.P3) + (0.53f * m.Noise + 0.55f) * m.NB);
         case TomKind:
             return saturate(m.D *
                             (0.69f * m.P0 * m.E0 + (0.32f * m.P1 + 0.23f * m.P2) * m.E1 + 0.36f * m.N * m.NB * m.S));
@@ -88,10 +89,10 @@ float factionMix0(Voice* voice, const BankFrame& frame) {
 float factionMix1(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
     const float a = 0.5f * m.M + 0.22f;
-    const float b = 0.6f * m.R15 + 0.45f;
+    const float b = 0.6f * m.Motion + 0.45f;
     switch (m.kind) {
         case HatKind:
-            return m.E0 * (0.37f * m.P0 + 0.17f * m.P2 + 0.25f * b * m.SV + (0.44f * m.R6 + 0.41f) * m.NB) +
+            return m.E0 * (0.37f * m.P0 + 0.17f * m.P2 + 0.25f * b * m.SV + (0.44f * m.Noise + 0.41f) * m.NB) +
                    m.S * (0.32f * m.P1 + 0.41f * a * m.P3);
         case TomKind:
             return (0.64f * m.P0 + 0.3f * m.P1) * m.E0 + 0.25f * m.P2 * m.E1 + 0.32f * b * m.SV * m.S;
@@ -106,11 +107,12 @@ float factionMix1(Voice* voice, const BankFrame& frame) {
 
 float factionMix2(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
-    const float a = 0.26f * m.X0 * m.R15 + 0.7f;
+    const float a = 0.26f * m.X0 * m.Motion + 0.7f;
     const float b = 0.41f * m.N + 0.5f;
     switch (m.kind) {
         case HatKind:
-            return m.E0 * ((0.16f * m.M + 0.08f) * m.P0 * m.P1 + (0.58f * m.R6 + 0.72f) * (0.3f * m.X1 + 0.7f) * m.NB) +
+            return m.E0 *
+                       ((0.16f * m.M + 0.08f) * m.P0 * m.P1 + (0.58f * m.Noise + 0.72f) * (0.3f * m.X1 + 0.7f) * m.NB) +
                    b * m.S * (0.27f * m.NB + 0.48f * m.SV + 0.22f * m.P2);
         case TomKind:
             return a * (0.67f * m.P0 + 0.34f * m.P1) * m.E0 + 0.31f * m.P2 * m.E1 +
@@ -127,14 +129,14 @@ float factionMix2(Voice* voice, const BankFrame& frame) {
 float factionMix3(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
     const float b = 0.56f * m.N + 0.34f;
-    const float h = 0.035f * m.X1 * m.R15 + 0.95f;
+    const float h = 0.035f * m.X1 * m.Motion + 0.95f;
     switch (m.kind) {
         case SnareKind:
             return h * saturate(m.D * (b * m.S * (0.43f * m.NB + 0.44f * m.P2) + (0.46f * m.P0 + 0.23f * m.P1) * m.E0 +
                                        ((0.58f * absf(m.X0) + 0.61f) * m.NB + 0.26f * m.SV) * m.E1 *
-                                           (0.93f * m.R6 + 0.82f + 0.37f * (1.0f - m.V))));
+                                           (0.93f * m.Noise + 0.82f + 0.37f * (1.0f - m.V))));
         case HatKind:
-            return 0.32f * b * m.P3 * m.S + m.E0 * ((0.19f * m.X1 + 0.78f) * (0.67f * m.R6 + 1.14f) * m.NB +
+            return 0.32f * b * m.P3 * m.S + m.E0 * ((0.19f * m.X1 + 0.78f) * (0.67f * m.Noise + 1.14f) * m.NB +
                                                     (0.2f * m.M + 0.13f) * (m.P0 * m.P3 + 0.66f * m.P1 * m.P2));
         case ClapKind:
             return saturate(m.D * ((1.22f * m.NB + 0.42f * m.SV) * m.S + (0.38f * m.NB + 0.26f * m.P0) * m.E0));
@@ -157,10 +159,10 @@ float factionMix4(Voice* voice, const BankFrame& frame) {
     const float b = 0.43f * m.M + 0.34f;
     switch (m.kind) {
         case SnareKind:
-            return (0.37f * m.P0 + 0.23f * m.P1) * m.E0 + (0.62f * m.R6 + 0.44f) * m.NB * m.E1 +
+            return (0.37f * m.P0 + 0.23f * m.P1) * m.E0 + (0.62f * m.Noise + 0.44f) * m.NB * m.E1 +
                    a * m.S * (m.NB + 0.43f * m.P2 + 0.22f * m.P3);
         case HatKind:
-            return m.E0 * ((0.44f * m.R6 + 0.47f) * m.NB + b * (0.48f * m.P0 + 0.31f * m.P2)) +
+            return m.E0 * ((0.44f * m.Noise + 0.47f) * m.NB + b * (0.48f * m.P0 + 0.31f * m.P2)) +
                    a * m.S * (0.33f * m.NB + 0.48f * m.P1);
         case ClapKind:
             return (0.74f * m.NB + 0.52f * m.P1 + 0.23f * m.P3) * m.S + (0.31f * m.P0 + 0.29f * m.SV) * m.E0;
@@ -183,7 +185,7 @@ float factionMix5(Voice* voice, const BankFrame& frame) {
     switch (m.kind) {
         case SnareKind:
             return saturate(m.D * (0.36f * m.P0 * m.E0 + (0.67f * m.HO + 0.54f * m.NB + 0.3f * m.P2) * m.S +
-                                   (0.66f * b * m.HO + (0.38f * m.R6 + 0.27f) * m.NB) * m.E1));
+                                   (0.66f * b * m.HO + (0.38f * m.Noise + 0.27f) * m.NB) * m.E1));
         case HatKind:
             return m.E0 * (0.74f * b * m.HO + 0.24f * m.NB + 0.15f * m.P0 * m.P1) +
                    a * m.S * (0.33f * m.HO + 0.53f * m.P2);
@@ -205,7 +207,7 @@ float factionMix6(Voice* voice, const BankFrame& frame) {
     const float a = 0.4f * m.M + 0.45f;
     switch (m.kind) {
         case HatKind:
-            return m.E0 * ((0.27f * m.R6 + 0.27f) * m.NB + a * (0.51f * m.P0 + 0.31f * m.P1 + 0.19f * m.P2)) +
+            return m.E0 * ((0.27f * m.Noise + 0.27f) * m.NB + a * (0.51f * m.P0 + 0.31f * m.P1 + 0.19f * m.P2)) +
                    (0.28f * m.P3 + 0.11f * m.SV) * m.S;
         case TomKind:
             return (0.66f * m.P0 + 0.35f * m.P1) * m.E0 + (0.21f * m.P2 + 0.13f * m.P3) * m.E1 + 0.21f * m.SV * m.S;
@@ -221,7 +223,7 @@ float factionMix6(Voice* voice, const BankFrame& frame) {
 float factionMix7(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
     const float a = 0.53f * m.N + 0.44f;
-    const float q = (0.28f * m.P2 * m.P3 + 0.77f * m.NB) * (0.62f * m.R6 + 0.51f);
+    const float q = (0.28f * m.P2 * m.P3 + 0.77f * m.NB) * (0.62f * m.Noise + 0.51f);
     switch (m.kind) {
         case HatKind:
             return (q + 0.12f * m.P1) * m.E0 + a * m.S * (0.25f * m.NB + 0.48f * m.P3 + 0.55f * m.X0);
@@ -243,8 +245,8 @@ float factionMix8(Voice* voice, const BankFrame& frame) {
     const float w = 0.36f * m.P1 * m.P3 + (0.54f * m.X0 + 0.64f) * m.NB;
     switch (m.kind) {
         case HatKind:
-            return m.E0 *
-                       ((0.36f * m.M + 0.2f) * m.P1 * m.P3 + (0.24f * m.X1 + 0.83f) * (0.65f * m.R6 + 0.68f) * m.NB) +
+            return m.E0 * ((0.36f * m.M + 0.2f) * m.P1 * m.P3 +
+                           (0.24f * m.X1 + 0.83f) * (0.65f * m.Noise + 0.68f) * m.NB) +
                    a * m.S * (0.24f * m.X0 + 0.52f * m.P2);
         case TomKind:
             return saturate(m.D *
@@ -266,7 +268,7 @@ float factionMix9(Voice* voice, const BankFrame& frame) {
     const float w = 0.65f * m.SV + 0.58f * m.NB;
     switch (m.kind) {
         case HatKind:
-            return m.E0 * ((0.58f * m.R6 + 0.57f) * w + (0.27f * m.M + 0.14f) * u) +
+            return m.E0 * ((0.58f * m.Noise + 0.57f) * w + (0.27f * m.M + 0.14f) * u) +
                    a * m.S * (0.42f * m.P0 + 0.29f * m.P2);
         case TomKind:
             return (0.8f * m.P0 + 0.18f * m.P1) * m.E0 + (0.24f * m.P2 + 0.14f * u) * m.E1 + 0.26f * a * w * m.S;
@@ -296,7 +298,7 @@ float factionMix10(Voice* voice, const BankFrame& frame) {
             return saturate(m.D * ((0.4f * m.P0 + 0.23f * m.P1) * m.E0 + (0.46f * y + 0.53f * m.SV) * m.E1 +
                                    a * m.S * (1.14f * z + 0.35f * m.P3)));
         case HatKind:
-            return m.E0 * (0.17f * m.P2 + (0.69f * m.R6 + 0.6f) * (0.32f * m.X1 + 0.7f) * z) +
+            return m.E0 * (0.17f * m.P2 + (0.69f * m.Noise + 0.6f) * (0.32f * m.X1 + 0.7f) * z) +
                    a * m.S * (0.73f * m.SV + 0.32f * m.P3);
         case ClapKind:
             return 0.32f * m.P0 * m.E0 + a * m.S * (0.32f * m.P2 + 0.62f * z + 0.86f * m.SV);
@@ -320,7 +322,8 @@ float factionMix11(Voice* voice, const BankFrame& frame) {
     const float q = 0.49f * m.SV + (0.33f * m.X0 + 0.31f * m.P2) * (0.3f * m.X1 + 0.6f);
     switch (m.kind) {
         case HatKind:
-            return m.E0 * (0.19f * m.P1 * m.P2 + (0.61f * m.R6 + 0.76f) * r) + a * m.S * (0.25f * m.NB + 0.47f * m.X0);
+            return m.E0 * (0.19f * m.P1 * m.P2 + (0.61f * m.Noise + 0.76f) * r) +
+                   a * m.S * (0.25f * m.NB + 0.47f * m.X0);
         case TomKind:
             return (0.7f * m.P0 + 0.28f * m.P1) * m.E0 + (0.26f * m.P2 + 0.16f * q) * m.E1 + 0.38f * a * m.NB * m.S;
         case RimKind:
@@ -336,8 +339,8 @@ float factionMix12(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
     // Three all-pass stages run every sample, whichever case is chosen.
     float* state = voice->pluckedString.mix12State;
-    const float i = (0.37f * m.R6 + 0.75f) * m.NB + 0.29f * m.P1 * m.P3;
-    const float k = 0.29f * m.R15 * (m.X1 + 1.0f) + 0.28f;
+    const float i = (0.37f * m.Noise + 0.75f) * m.NB + 0.29f * m.P1 * m.P3;
+    const float k = 0.29f * m.Motion * (m.X1 + 1.0f) + 0.28f;
     float e = allpassStage(&state[0], 0.87f * k, i);
     e = allpassStage(&state[1], 0.925f * k, e);
     const float o = allpassStage(&state[2], 0.98f * k, e);
@@ -361,7 +364,7 @@ float factionMixDefault(Voice* voice, const BankFrame& frame) {
     const Mix m = mixOf(voice, frame);
     // The string runs every sample, whichever case is chosen.
     const float L = advancePluckedString(voice, m.SV, m.E1);
-    const float u = (0.42f * m.R6 + 0.58f) * (0.66f * m.NB + 0.4f * m.T);
+    const float u = (0.42f * m.Noise + 0.58f) * (0.66f * m.NB + 0.4f * m.T);
     const float v = 0.54f * m.P3 + 0.42f * m.P1 * m.P2;
     switch (m.kind) {
         case HatKind:

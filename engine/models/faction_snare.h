@@ -42,8 +42,9 @@ struct FactionSnareRegion {
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
-// whose common header it has written; v is the velocity clamped to 0..1.
-// kitTriggerPad raises the tail after the chain.
+// whose common header it has written; kitTriggerPad raises the tail after
+// the chain. This one takes no velocity argument: it reads the header's
+// velocity (clamped to 0..1), snapAmount and metalAmount.
 // Last in the layered chain: turns the voice of pad 1 or 4 into a
 // FactionSnare where its faction enables one (replacing its send, attack
 // and length), else changes nothing.

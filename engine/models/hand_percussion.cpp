@@ -30,7 +30,7 @@ void chokeSamePad(KitState* kit, uint32_t pad, float seconds) {
     }
 }
 
-// The strike train of an articulation (and of the kind-10 rolls).
+// The strike train of an articulation (and of the HandPercRollKind rolls).
 struct StrikeTrain {
     float gain;
     float step;
@@ -220,7 +220,8 @@ void setUpFilters(const KitState* kit, Voice* voice, const HandHit& hit) {
     hp.muteAt = HandPercNever;
 }
 
-// The mute point of muted strokes and, for kind 13, the sample-and-hold.
+// The mute point of muted strokes and, for HandPercCrushedKind, the
+// sample-and-hold.
 void setUpMuteAndHold(const KitState* kit, Voice* voice, const HandHit& hit) {
     HandPercussionRegion& hp = voice->handPercussion;
     const float rate = kit->rate;

@@ -32,7 +32,7 @@ struct HandPercScalars {
     int32_t nextHit;      // position of the next strike; HandPercNever = none
     int32_t hitInterval;  // samples between strikes
     int32_t muteAt;       // position from which the gate closes; HandPercNever = never
-    int32_t holdLength;   // kind 13: samples per held value
+    int32_t holdLength;   // HandPercCrushedKind: samples per held value
     int32_t holdLeft;
     float modeGain[4];  // input gain of each resonator
     float snapValue;
@@ -56,7 +56,7 @@ struct HandPercScalars {
     float swellCoef;
     float outputState;
     float outputCoef;
-    float heldValue;  // kind 13
+    float heldValue;  // HandPercCrushedKind
     float quantLevels;
     float gate;  // starts 1
     float gateCoef;
@@ -83,7 +83,7 @@ struct HandPercScalars {
 // A HandPercussion voice is marked by designVariant = HandPercussionVariant
 // in the common header, not by a field of this region.
 struct HandPercussionRegion : HandPercScalars {
-    float stringLine[HandPercStringSize];  // kind 9
+    float stringLine[HandPercStringSize];  // HandPercPluckedKind
 };
 
 constexpr int32_t HandPercNever = (1 << 30) - 1;

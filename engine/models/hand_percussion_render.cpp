@@ -1,9 +1,10 @@
 // HandPercussion renderer: strikes, the noise layer, the four resonators,
-// the kind's mix (with the plucked line of kind 9 and the sample-and-hold of
-// kind 13), the output blend, ramps and gate, then the envelope and phase
-// advance. Envelopes are read before this sample's decay. A slice holds the
-// voice's words in locals and stores them back at its end; the kind, which
-// decides the mix, is chosen once per slice.
+// the kind's mix (with the plucked line of HandPercPluckedKind and the
+// sample-and-hold of HandPercCrushedKind), the output blend, ramps and gate,
+// then the envelope and phase advance. Envelopes are read before this
+// sample's decay. A slice holds the voice's words in locals and stores them
+// back at its end; the kind, which decides the mix, is chosen once per
+// slice.
 #include "engine/data/hand_perc_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
@@ -49,7 +50,7 @@ struct HandFixed {
     float swellBodyWeight;  // kinds 3 and 4
     float openUpper;        // kind 5
     float openNoise;
-    float satHissWeight;  // kind 11
+    float satHissWeight;  // HandPercSaturatedKind
     float satAmount;
 };
 
@@ -172,8 +173,8 @@ template <int32_t kind>
     return x;
 }
 
-// The plucked line of kind 9, stepped once every stringDecimation samples;
-// returns the smoothed line output.
+// The plucked line of HandPercPluckedKind, stepped once every
+// stringDecimation samples; returns the smoothed line output.
 [[gnu::always_inline]] inline float pluckedLine(HandPercScalars& hp, float* line, float x, float band, float s0) {
     hp.stringCount += 1;
     hp.stringInput = hp.stringInput + (0.89f * x + hp.hitEnv * (0.5f * band + 0.18f * s0));

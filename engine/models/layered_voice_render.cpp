@@ -33,8 +33,8 @@ float mixFaction(Voice* voice, const BankFrame& frame) {
     return factionMixDefault(voice, frame);
 }
 
-// The faction-5 square: a held +-0.78 from the noise's sign, renewed every
-// holdReload samples, and its high-passed form.
+// The faction-5 square, a held +-0.78 from the noise's sign renewed every
+// holdReload samples; returns its high-passed form.
 float sampleAndHold(Voice* voice, float n) {
     if (voice->holdCount < 1) {
         voice->holdValue = n < 0.0f ? -0.78f : 0.78f;

@@ -31,8 +31,9 @@ struct LowModesRegion {
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
-// whose common header it has written; v is the velocity clamped to 0..1.
-// kitTriggerPad raises the tail after the chain.
+// whose common header it has written; kitTriggerPad raises the tail after
+// the chain. This one takes no velocity argument: it reads the header's
+// velocity (clamped to 0..1), snapAmount and metalAmount.
 // Core of a LowKickKind voice that every earlier model declined: writes the
 // region, the noise filters, the strike envelope, attack, length and send.
 void setupLowModes(KitState* kit, Voice* voice, const KitDesignParamsRow* params, const KitDesignTuningsRow* tunings,

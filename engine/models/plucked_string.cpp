@@ -44,8 +44,8 @@ void sizeTheLine(PluckedStringRegion& s, float rate, float hz) {
     s.stringLength = length;
 }
 
-// A triangle pluck with its peak placed by r14, roughened by one noise draw
-// per element from the voice's own generator.
+// A triangle pluck with its peak placed by the design's DesignSnap,
+// roughened by one noise draw per element from the voice's own generator.
 void pluckTheLine(PluckedStringRegion& s, Voice* voice, const float* r) {
     const float peak = 0.17f * (1.0f - r[DesignSnap]) + 0.19f;
     const float roughness = 0.25f * voice->snapAmount + 0.07f;

@@ -33,9 +33,10 @@ struct PluckedStringRegion {
 };
 
 // A chain set-up works on the voice that kitTriggerPad has allocated and
-// whose common header it has written; v is the velocity clamped to 0..1.
-// kitTriggerPad raises the tail after the chain.
-// Runs after the core for faction 13 when voiceKind is not 9.
+// whose common header it has written; kitTriggerPad raises the tail after
+// the chain. This one takes no velocity argument: it reads the header's
+// snapAmount, which the velocity scales, and metalAmount.
+// Runs after the core for faction 13 when voiceKind is not LowKickKind.
 void setupPluckedString(KitState* kit, Voice* voice, const KitDesignParamsRow* params, float pitchFactor);
 
 // One sample of the string (the input is the bank's filtered noise and the

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Pad 0 of this layered design plays its body as the recipe names it.
+// Pad 0 of this design has no velocity layer: it plays the body its recipe
+// names, and its click, sub and release miss the layer's shaping.
 constexpr int32_t UnlayeredKickDesign = 198;
 
 // A layer at the start of a recording, read x recording samples per output
@@ -107,8 +108,8 @@ struct KickHit {
     float drift;                     // (drift - 0.35) times the hit's draw
 };
 
-// Velocity layers: the designs from KickVelocityFirstDesign on, but for one
-// pad that keeps its recipe's body.
+// Velocity layers: the designs from KickVelocityFirstDesign on, but for
+// pad 0 of UnlayeredKickDesign, which has none.
 const KickVelocityLayer* velocityLayerOf(int32_t design, uint32_t pad, int32_t half) {
     const bool layered = design >= KickVelocityFirstDesign && !(design == UnlayeredKickDesign && pad == 0);
     return layered ? &KickVelocityLayers[design - KickVelocityFirstDesign][half] : nullptr;

@@ -72,8 +72,9 @@ struct SampledKickRegion {
 // sampled-kick row, and the trigger goes on. Otherwise it takes the pad:
 // kitBeginSampledKick runs the pad choke, the duck or tone choke of pad 0
 // and the allocation, the set-up fills the voice (kickMarker = 1, voiceKind
-// 0 or 9, gains, send, length), raises the tail with kitRaiseTail (0.33 s
-// of samples in place of kitBusTail when the send is 0) and returns 1.
+// KickKind on pad 0 and LowKickKind on pad 8, gains, send, length), raises
+// the tail with kitRaiseTail (0.33 s of samples in place of kitBusTail when
+// the send is 0) and returns 1.
 int32_t setupSampledKick(KitState* kit, uint32_t pad, float velocity);
 
 // The next count samples of a SampledKick voice, each scaled by its level

@@ -82,7 +82,8 @@ float resonantBellSample(const SineSegment* sine, Voice* voice, TonalARegion* t)
     return 0.85f * sum + 0.9f * noise + 0.34f * t->resonatorBand;
 }
 
-// Notes not yet struck keep their phase; the caller advances only osc6.
+// Notes not yet struck keep their phase; the caller advances only osc5 (which
+// this patch does not read) and the modulator osc6.
 float strummedChordSample(const SineSegment* sine, const Voice* voice, TonalARegion* t, float lfo) {
     float acc = 0.0f;
     for (int j = 0; j < 5; ++j) {
