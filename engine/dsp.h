@@ -175,12 +175,12 @@ inline float flushTiny(float x, float floor) {
     return x < floor && x > -floor ? 0.0f : x;
 }
 
-// Two polyBLEP sawtooths, -1..1 over a turn with a polynomial correction
-// around the wrap. They round differently and the tonal patches were tuned
-// on their own one, so both stay.
+// Three polyBLEP sawtooths, -1..1 over a turn with a polynomial correction
+// within one step of the wrap. They round differently, and the sounds that
+// use each were tuned on it, so all three stay.
 //
-// From the phase's top 24 bits, with the step's share of a turn dt and its
-// reciprocal worked out once per note.
+// polyBlepSaw24 (TonalA): from the phase's top 24 bits, with the step's
+// share of a turn dt and its reciprocal worked out once per note.
 inline float polyBlepSaw24(uint32_t phase, float dt, float invDt) {
     const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
     float s = 2.0f * t - 1.0f;
@@ -194,8 +194,8 @@ inline float polyBlepSaw24(uint32_t phase, float dt, float invDt) {
     return s;
 }
 
-// From the whole phase and the integer step, the distance to the wrap
-// divided by the step on every sample that needs it.
+// polyBlepSaw32 (TonalB): from the whole phase and the integer step, the
+// distance to the wrap divided by the step on every sample that needs it.
 inline float polyBlepSaw32(uint32_t phase, uint32_t step) {
     float s = static_cast<float>(phase) * 0x1p-31f - 1.0f;
     const uint32_t toWrap = 0u - phase;
@@ -207,6 +207,28 @@ inline float polyBlepSaw32(uint32_t phase, uint32_t step) {
         s -= t * t + 2.0f * t + 1.0f;
     }
     return s;
+}
+
+// polyBlepSaw (the LowModes core's body saws and the faction voices): from
+// the phase's top 24 bits like polyBlepSaw24, but with the share dt taken
+// from the step's top 24 bits on every sample (at least 1e-5 of a turn), the
+// distance to the wrap divided by dt, and the residual subtracted from the
+// ramp in one step.
+inline float polyBlepSaw(uint32_t phase, uint32_t inc) {
+    const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
+    float dt = static_cast<float>(inc >> 8) * 0x1p-24f;
+    if (dt < 1e-5f) {
+        dt = 1e-5f;
+    }
+    float residual = 0.0f;
+    if (t < dt) {
+        const float x = t / dt;
+        residual = 2.0f * x - x * x - 1.0f;
+    } else if (t > 1.0f - dt) {
+        const float x = (t - 1.0f) / dt;
+        residual = x * x + 2.0f * x + 1.0f;
+    }
+    return 2.0f * t - 1.0f - residual;
 }
 
 // Odd soft limiter with slope 1 at 0 that meets +-1 continuously at +-3.

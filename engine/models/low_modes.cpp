@@ -10,7 +10,6 @@
 #include "engine/kit_state.h"
 #include "engine/models/articulation.h"
 #include "engine/models/body_layer.h"
-#include "engine/models/layered_voice.h"
 #include "engine/voice.h"
 
 namespace {
