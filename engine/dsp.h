@@ -1,7 +1,10 @@
-// The engine's arithmetic primitives. Every exponential, sine, coefficient
-// and random value of the engine comes from these, in 32-bit float and
-// 32-bit unsigned arithmetic, so that a kit renders the same bits on every
-// architecture and no mathematics library is called on the audio path.
+// The engine's arithmetic primitives, in 32-bit float and 32-bit unsigned
+// arithmetic, so that a kit renders the same bits on every architecture and
+// no mathematics library is called on the audio path. Every exponential,
+// sine and random value of the engine comes from these, and most
+// coefficients; a model tuned on a form of its own writes that form out
+// from the same float operations instead (a filter's 2 pi f / rate with one
+// of the three 2 pi below, a square root by Newton steps).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +16,26 @@ constexpr int SineTableSize = 1025;
 // One turn of a 32-bit phase, 2^32 (exact in float and double).
 constexpr float PhaseTurn = 4294967296.0f;
 
+// A quarter turn of a 32-bit phase, 2^30: the sine of phase + QuarterTurn is
+// the cosine of phase.
+constexpr uint32_t QuarterTurn = 0x40000000u;
+
+// 2 pi as three different floats: the sounds tuned on the two near ones
+// keep them.
+constexpr float TwoPi = 6.2831855f;            // the float nearest 2 pi
+constexpr float TwoPiNextUp = 6.283186f;       // the float after TwoPi
+constexpr float TwoPiFiveDecimals = 6.28318f;  // 2 pi cut after five decimals, 11 floats below TwoPi
+
+// The share of its level that an envelope falling by about 40 dB in the
+// given time loses per sample (4.60517 = ln 100, 2.302585 = ln 10).
+inline float decayFraction(float seconds, float rate) {
+    return 4.60517f / (seconds * rate + 2.302585f);
+}
+
 // Per-sample multiplier that lets an envelope fall by about 40 dB in the
-// given time (4.60517 = ln 100, 2.302585 = ln 10).
+// given time.
 inline float decayCoefficient(float seconds, float rate) {
-    return 1.0f - 4.60517f / (seconds * rate + 2.302585f);
+    return 1.0f - decayFraction(seconds, rate);
 }
 
 // Magnitude without a library call.
@@ -56,7 +75,7 @@ inline float onePoleCoefficient(float hz, float invRate) {
     if (!(normalised < 0.44f)) {
         normalised = 0.44f;
     }
-    float w = normalised * 6.2831855f;
+    float w = normalised * TwoPi;
     w = w * (w * 0.5f + 1.0f);
     return w / (w + 1.0f);
 }
@@ -259,7 +278,7 @@ inline void phasorResonatorTune(float* cr, float* ci, const SineSegment* sine, f
                                 float seconds, float rate) {
     float radius = decayCoefficient(seconds, rate);
     uint32_t step = phaseIncrement(hz, phasePerHz);
-    *cr = radius * sineLookup(sine, step + 0x40000000u);
+    *cr = radius * sineLookup(sine, step + QuarterTurn);
     *ci = radius * sineLookup(sine, step);
 }
 

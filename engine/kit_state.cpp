@@ -7,6 +7,10 @@
 
 namespace {
 
+// The corner of the output's DC blocker, whose pole is 1 - 2 pi * 6 / rate.
+constexpr float DcBlockerHz = 6.0f;
+static_assert(-(TwoPi * DcBlockerHz) == -37.699112f, "the pole's factor the kits were tuned on");
+
 // One turn of the sine table by single-precision rotation: the cosine and
 // sine of 2 pi / 1024 turn (x, y) one step per entry.
 void buildSineTable(float* table) {
@@ -41,7 +45,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     kit->invRate = 1.0f / kit->rate;
     kit->phasePerHz = kit->invRate * PhaseTurn;
     kit->smoothingCoef = onePoleCoefficient(44.0f, kit->invRate);
-    kit->dcPole = kit->invRate * -37.699112f + 1.0f;
+    kit->dcPole = kit->invRate * -(TwoPi * DcBlockerHz) + 1.0f;
     kit->wetHighpassCoef = onePoleCoefficient(100.0f, kit->invRate);
     buildSineTable(kit->sineTable);
     buildSineSegments(kit->sineSegments, kit->sineTable);

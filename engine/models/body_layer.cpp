@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float TwoPi = 6.2831855f;
 constexpr float BodyLowestHz = 18.0f;
 constexpr float BodyHighestShare = 0.285f;
 

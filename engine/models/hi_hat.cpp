@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t OpenHatPad = 3;
 constexpr int32_t PhaserFaction = 12;
-constexpr uint32_t QuarterTurn = 0x40000000u;
 // Partial ratios of the six metallic oscillators.
 constexpr float MetalRatios[HatOscillatorCount] = {1.0f, 1.384f, 2.068f, 3.247f, 5.137f, 7.733f};
 

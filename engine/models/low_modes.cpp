@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t QuarterTurn = 0x40000000u;
-
 // The tuning mode selects a re-strike delay; a content byte outside 0..3
 // counts as the nearest mode instead of reading past the table.
 int32_t safeMode(const KitDesignTuningsRow* tunings) {

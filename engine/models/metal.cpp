@@ -20,9 +20,10 @@ float onePoleOf(const KitState* kit, float hz) {
     return onePoleCoefficient(hz, kit->invRate);
 }
 
-// The complement of decayPerSample: the rate at which rise approaches 1.
+// The rate at which the rise approaches 1: the share decayPerSample takes
+// from 1, not 1 minus its multiplier (which rounds differently).
 float riseCoefficientOf(const KitState* kit, float seconds) {
-    return 4.60517f / (maxf(seconds, ShortestDecaySeconds) * kit->rate + 2.302585f);
+    return decayFraction(maxf(seconds, ShortestDecaySeconds), kit->rate);
 }
 
 // Six partials from the voice's own noise: per partial a detune draw and a

@@ -84,8 +84,7 @@ void setupClap(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& row
     if (clapHasBody(model)) {
         sc->bodyMix = ClapBodyMix[model - 1];
         sc->bodySmoothCoef = onePoleCoefficient(2700.0f + 1550.0f * sc->brightness, kit->invRate);
-        sc->bodyFreq =
-            minf((0.89f + 0.11f * pitchFactor) * (1050.0f + 790.0f * sc->brightness) * 6.2831855f / rate, 0.54f);
+        sc->bodyFreq = minf((0.89f + 0.11f * pitchFactor) * (1050.0f + 790.0f * sc->brightness) * TwoPi / rate, 0.54f);
         sc->bodyDamp = 0.78f + 0.1f * (1.0f - sc->snapDepth);
     }
 
@@ -219,7 +218,7 @@ void setupFilters(const KitState* kit, SnareClapRegion* sc, float pitchFactor, c
     const float brightness = sc->brightness;
     const float b = 0.62f + 0.38f * pitchFactor;
     const float svfHz = clap ? 630.0f + 570.0f * brightness : 360.0f + 305.0f * brightness;
-    sc->svfFreq = clampf(6.283186f * svfHz * b / kit->rate, 0.004f, 0.43f);
+    sc->svfFreq = clampf(TwoPiNextUp * svfHz * b / kit->rate, 0.004f, 0.43f);
     sc->svfDamp = (clap && sc->model == ClapResonantModel) ? 0.32f : 0.69f;
     const float invRate = kit->invRate;
     sc->noiseCoef[0] = onePoleCoefficient((0.53f + 0.94f * brightness) * b * times.high, invRate);
