@@ -26,13 +26,6 @@ void buildSineTable(float* table) {
     table[SineTableSize - 1] = 0.0f;
 }
 
-void snapBusPairs(KitState* kit) {
-    kit->driveGain.current = kit->driveGain.target;
-    kit->outputLevel.current = kit->outputLevel.target;
-    kit->reverbReturn.current = kit->reverbReturn.target;
-    kit->reverbFeedback.current = kit->reverbFeedback.target;
-}
-
 }  // namespace
 
 void kitInit(KitState* kit, uint32_t design, float rate) {
@@ -54,7 +47,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     }
     kit->design = -1;
     kitSelectDesign(kit, design < static_cast<uint32_t>(KitDesignCount) ? design : 0u);
-    snapBusPairs(kit);
+    kitSnapBusPairs(kit);
 }
 
 void kitSelectDesign(KitState* kit, uint32_t design) {
@@ -77,13 +70,16 @@ void kitSelectDesign(KitState* kit, uint32_t design) {
     kitUpdateDerived(kit);
 }
 
+float kitTempo(const KitState* kit) {
+    return kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
+}
+
 void kitUpdateEchoDelays(KitState* kit) {
     if (!kitIsInitialised(kit) || kit->design < 0 || kit->design >= KitDesignCount) {
         return;
     }
     const FactionEchoRow& echo = FactionEcho[kit->faction];
-    float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
-    float perBeat = kit->rate * 60.0f * kit->echoDecimationInv / tempo;
+    float perBeat = kit->rate * 60.0f * kit->echoDecimationInv / kitTempo(kit);
     kit->echoDelayTarget[0] = clampf(echo.beatsL * perBeat, 1.0f, EchoDelayMax);
     kit->echoDelayTarget[1] = clampf(echo.beatsR * perBeat, 1.0f, EchoDelayMax);
     if (kit->echoFill == 0) {

@@ -24,14 +24,6 @@ uint32_t layerModeOf(const HatRow* hat) {
     return hat->layerMode < HatLayerModeCount ? hat->layerMode : HatLayerModeCount - 1;
 }
 
-float onePoleOf(const KitState* kit, float hz) {
-    return onePoleCoefficient(hz, kit->invRate);
-}
-
-float decayOf(const KitState* kit, float seconds) {
-    return decayPerSample(seconds, kit->rate);
-}
-
 // sqrt(rate / 32000) by three Newton steps from 1, kept in 0.92..2.45: the
 // noise level stays alike across rates.
 float noiseGainOf(float rate) {
@@ -127,7 +119,7 @@ void setupStrikes(const KitState* kit, HiHatRegion& h, const HatRow* hat, uint32
 }
 
 void setupTempoModulator(const KitState* kit, Voice* voice, bool open) {
-    const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
+    const float tempo = kitTempo(kit);
     voice->partialPhase[0] = QuarterTurn;
     voice->partialInc[0] = bandStep((open ? 2.0f : 4.0f) * tempo / 60.0f, kit->rate, kit->phasePerHz);
 }

@@ -16,10 +16,6 @@ constexpr uint32_t OpenHatPad = 3;
 constexpr uint32_t ShakerPad = 11;
 constexpr uint32_t CymbalPad = 12;
 
-float onePoleOf(const KitState* kit, float hz) {
-    return onePoleCoefficient(hz, kit->invRate);
-}
-
 // The rate at which the rise approaches 1: the share decayPerSample takes
 // from 1, not 1 minus its multiplier (which rounds differently).
 float riseCoefficientOf(const KitState* kit, float seconds) {

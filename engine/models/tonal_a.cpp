@@ -320,7 +320,7 @@ int32_t setupTonalA(KitState* kit, uint32_t pad, float velocity) {
     t->tonalAId = id;
 
     const float decay = kit->macros[MacroDecay];
-    const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[design]);
+    const float tempo = kitTempo(kit);
     const float pitch = fastExp((2.0f * kit->macros[MacroTune] - 1.0f) * 0.6931472f);
     Patch p;
     p.kit = kit;
