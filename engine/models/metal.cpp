@@ -180,7 +180,7 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
 // away from 0.
 float prewarpedGain(const KitState* kit, float hz) {
     uint32_t half = bandStep(hz, kit->rate, kit->phasePerHz) / 2u;
-    return sineLookup(kit->sineSegments, half) / maxf(sineLookup(kit->sineSegments, half + 0x40000000u), 0.15f);
+    return sineLookup(kit->sineSegments, half) / maxf(sineLookup(kit->sineSegments, half + QuarterTurn), 0.15f);
 }
 
 void setupHatFilters(const KitState* kit, MetalRegion& m, const HatFilterRow& f, float scale) {
