@@ -20,8 +20,8 @@ constexpr float PhaseTurn = 4294967296.0f;
 // the cosine of phase.
 constexpr uint32_t QuarterTurn = 0x40000000u;
 
-// 2 pi as three different floats: the sounds tuned on the two near ones
-// keep them.
+// 2 pi as three different floats: the sounds tuned on one of the two that
+// miss the nearest float keep it.
 constexpr float TwoPi = 6.2831855f;            // the float nearest 2 pi
 constexpr float TwoPiNextUp = 6.283186f;       // the float after TwoPi
 constexpr float TwoPiFiveDecimals = 6.28318f;  // 2 pi cut after five decimals, 11 floats below TwoPi
@@ -116,7 +116,8 @@ inline uint32_t phaseIncrement(float hz, float phasePerHz) {
 }
 
 // The per-sample decay multiplier of a time, raised to the shortest decay
-// first: the form every sound model uses.
+// first: the form most set-ups use (chokes and a few fixed times take
+// decayCoefficient as it is).
 inline float decayPerSample(float seconds, float rate) {
     return decayCoefficient(maxf(seconds, ShortestDecaySeconds), rate);
 }
@@ -287,8 +288,10 @@ inline void phasorResonatorTune(PhasorResonator* mode, const SineSegment* sine, 
     phasorResonatorTune(&mode->cr, &mode->ci, sine, hz, phasePerHz, seconds, rate);
 }
 
-// The form every sound model tunes its modes in: the frequency clamped to
-// the audio band, the decay time raised to the shortest decay.
+// The form the modal, hand-percussion and tuned-tom models tune their
+// resonators in: the frequency clamped to the audio band, the decay time
+// raised to the shortest decay. (LowModes turns its modes by a rotation of
+// its own, normalised to unit length.)
 inline void phasorResonatorTuneInBand(float* cr, float* ci, const SineSegment* sine, float hz, float phasePerHz,
                                       float seconds, float rate) {
     phasorResonatorTune(cr, ci, sine, audioBandHz(hz, rate), phasePerHz, maxf(seconds, ShortestDecaySeconds), rate);

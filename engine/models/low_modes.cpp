@@ -1,6 +1,7 @@
 // LowModes set-up and renderer. The modes are tuned from the design's low
-// frequency and its faction's ratios; the body layer supplies the tonal
-// colour that the faction mix adds on top.
+// frequency and its faction's ratios; the body layer's oscillators supply
+// the tonal colour that factionBlend, the core's own mix per faction (not
+// the OscillatorBank's faction mixer), adds on top.
 #include "engine/models/low_modes.h"
 
 #include "engine/data/kit_design_tables.h"

@@ -74,7 +74,7 @@ void setAttack(Voice* voice, int32_t samples) {
     voice->attackInverse = 1.0f / static_cast<float>(samples);
 }
 
-// The gate closes 42 ms before the voice ends.
+// The voice ends 42 ms (and two samples) after its gate starts to close.
 int32_t lengthAfterGate(const KitState* kit, int32_t gateStart) {
     return static_cast<int32_t>(0.042f * kit->rate) + gateStart + 2;
 }

@@ -39,8 +39,8 @@ bool recipeFits(const SnareClapRow& row, bool clap) {
     return inRange(row.snareModel, SnareModelFirst, SnareModelLast) && row.snareVariant <= SnareClapVariantLast;
 }
 
-// Schedules a strike t ms after the hit. Strikes that round to the same
-// sample are kept one sample apart so that each one fires.
+// Schedules a strike ms milliseconds after the hit. Strikes that round to
+// the same sample are kept one sample apart so that each one fires.
 void addStrike(SnareClapRegion* sc, float ms, float level, float rate) {
     if (sc->strikeCount >= SnareClapStrikeMax) {
         return;
@@ -264,8 +264,8 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     sc->gateDecay = decayPerSample(0.009f + 0.012f * space, rate);
 }
 
-// The small decimated comb (either kind); returns the extra tail
-// time it needs to ring out.
+// The small decimated comb (either kind); returns the extra time the
+// voice's length gives its tail: 0.2 s with the comb, 0.038 s without.
 float setupComb(const KitState* kit, SnareClapRegion* sc) {
     if (sc->model != SnareClapCombModel) {
         return 0.038f;
