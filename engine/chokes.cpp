@@ -67,8 +67,7 @@ void kitStartDuck(KitState* kit, float v) {
     if (!kitIsInitialised(kit) || kit->design < 0 || kit->design >= KitDesignCount) {
         return;
     }
-    float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
-    kit->duck.release = decayPerSample(0.63f * 60.0f / tempo, kit->rate);
+    kit->duck.release = decayPerSample(0.63f * 60.0f / kitTempo(kit), kit->rate);
     kit->duck.depth = 0.39f + 0.42f * v;
     kit->duck.attackCoef = onePoleCoefficient(212.0f, kit->invRate);
     kit->duck.attackLeft = samplesOf(kit, 0.011f + 0.012f * v);

@@ -1,7 +1,10 @@
-// The engine's arithmetic primitives. Every exponential, sine, coefficient
-// and random value of the engine comes from these, in 32-bit float and
-// 32-bit unsigned arithmetic, so that a kit renders the same bits on every
-// architecture and no mathematics library is called on the audio path.
+// The engine's arithmetic primitives, in 32-bit float and 32-bit unsigned
+// arithmetic, so that a kit renders the same bits on every architecture and
+// no mathematics library is called on the audio path. Every exponential,
+// sine and random value of the engine comes from these, and most
+// coefficients; a model tuned on a form of its own writes that form out
+// from the same float operations instead (a filter's 2 pi f / rate with one
+// of the three 2 pi below, a square root by Newton steps).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +16,26 @@ constexpr int SineTableSize = 1025;
 // One turn of a 32-bit phase, 2^32 (exact in float and double).
 constexpr float PhaseTurn = 4294967296.0f;
 
+// A quarter turn of a 32-bit phase, 2^30: the sine of phase + QuarterTurn is
+// the cosine of phase.
+constexpr uint32_t QuarterTurn = 0x40000000u;
+
+// 2 pi as three different floats: the sounds tuned on one of the two that
+// miss the nearest float keep it.
+constexpr float TwoPi = 6.2831855f;            // the float nearest 2 pi
+constexpr float TwoPiNextUp = 6.283186f;       // the float after TwoPi
+constexpr float TwoPiFiveDecimals = 6.28318f;  // 2 pi cut after five decimals, 11 floats below TwoPi
+
+// The share of its level that an envelope falling by about 40 dB in the
+// given time loses per sample (4.60517 = ln 100, 2.302585 = ln 10).
+inline float decayFraction(float seconds, float rate) {
+    return 4.60517f / (seconds * rate + 2.302585f);
+}
+
 // Per-sample multiplier that lets an envelope fall by about 40 dB in the
-// given time (4.60517 = ln 100, 2.302585 = ln 10).
+// given time.
 inline float decayCoefficient(float seconds, float rate) {
-    return 1.0f - 4.60517f / (seconds * rate + 2.302585f);
+    return 1.0f - decayFraction(seconds, rate);
 }
 
 // Magnitude without a library call.
@@ -56,7 +75,7 @@ inline float onePoleCoefficient(float hz, float invRate) {
     if (!(normalised < 0.44f)) {
         normalised = 0.44f;
     }
-    float w = normalised * 6.2831855f;
+    float w = normalised * TwoPi;
     w = w * (w * 0.5f + 1.0f);
     return w / (w + 1.0f);
 }
@@ -97,7 +116,8 @@ inline uint32_t phaseIncrement(float hz, float phasePerHz) {
 }
 
 // The per-sample decay multiplier of a time, raised to the shortest decay
-// first: the form every sound model uses.
+// first: the form most set-ups use (chokes and a few fixed times take
+// decayCoefficient as it is).
 inline float decayPerSample(float seconds, float rate) {
     return decayCoefficient(maxf(seconds, ShortestDecaySeconds), rate);
 }
@@ -175,12 +195,12 @@ inline float flushTiny(float x, float floor) {
     return x < floor && x > -floor ? 0.0f : x;
 }
 
-// Two polyBLEP sawtooths, -1..1 over a turn with a polynomial correction
-// around the wrap. They round differently and the tonal patches were tuned
-// on their own one, so both stay.
+// Three polyBLEP sawtooths, -1..1 over a turn with a polynomial correction
+// within one step of the wrap. They round differently, and the sounds that
+// use each were tuned on it, so all three stay.
 //
-// From the phase's top 24 bits, with the step's share of a turn dt and its
-// reciprocal worked out once per note.
+// polyBlepSaw24 (TonalA): from the phase's top 24 bits, with the step's
+// share of a turn dt and its reciprocal worked out once per note.
 inline float polyBlepSaw24(uint32_t phase, float dt, float invDt) {
     const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
     float s = 2.0f * t - 1.0f;
@@ -194,8 +214,8 @@ inline float polyBlepSaw24(uint32_t phase, float dt, float invDt) {
     return s;
 }
 
-// From the whole phase and the integer step, the distance to the wrap
-// divided by the step on every sample that needs it.
+// polyBlepSaw32 (TonalB): from the whole phase and the integer step, the
+// distance to the wrap divided by the step on every sample that needs it.
 inline float polyBlepSaw32(uint32_t phase, uint32_t step) {
     float s = static_cast<float>(phase) * 0x1p-31f - 1.0f;
     const uint32_t toWrap = 0u - phase;
@@ -207,6 +227,28 @@ inline float polyBlepSaw32(uint32_t phase, uint32_t step) {
         s -= t * t + 2.0f * t + 1.0f;
     }
     return s;
+}
+
+// polyBlepSaw (the LowModes core's body saws and the faction voices): from
+// the phase's top 24 bits like polyBlepSaw24, but with the share dt taken
+// from the step's top 24 bits on every sample (at least 1e-5 of a turn), the
+// distance to the wrap divided by dt, and the residual subtracted from the
+// ramp in one step.
+inline float polyBlepSaw(uint32_t phase, uint32_t inc) {
+    const float t = static_cast<float>(phase >> 8) * 0x1p-24f;
+    float dt = static_cast<float>(inc >> 8) * 0x1p-24f;
+    if (dt < 1e-5f) {
+        dt = 1e-5f;
+    }
+    float residual = 0.0f;
+    if (t < dt) {
+        const float x = t / dt;
+        residual = 2.0f * x - x * x - 1.0f;
+    } else if (t > 1.0f - dt) {
+        const float x = (t - 1.0f) / dt;
+        residual = x * x + 2.0f * x + 1.0f;
+    }
+    return 2.0f * t - 1.0f - residual;
 }
 
 // Odd soft limiter with slope 1 at 0 that meets +-1 continuously at +-3.
@@ -237,7 +279,7 @@ inline void phasorResonatorTune(float* cr, float* ci, const SineSegment* sine, f
                                 float seconds, float rate) {
     float radius = decayCoefficient(seconds, rate);
     uint32_t step = phaseIncrement(hz, phasePerHz);
-    *cr = radius * sineLookup(sine, step + 0x40000000u);
+    *cr = radius * sineLookup(sine, step + QuarterTurn);
     *ci = radius * sineLookup(sine, step);
 }
 
@@ -246,8 +288,10 @@ inline void phasorResonatorTune(PhasorResonator* mode, const SineSegment* sine, 
     phasorResonatorTune(&mode->cr, &mode->ci, sine, hz, phasePerHz, seconds, rate);
 }
 
-// The form every sound model tunes its modes in: the frequency clamped to
-// the audio band, the decay time raised to the shortest decay.
+// The form the modal, hand-percussion and tuned-tom models tune their
+// resonators in: the frequency clamped to the audio band, the decay time
+// raised to the shortest decay. (LowModes turns its modes by a rotation of
+// its own, normalised to unit length.)
 inline void phasorResonatorTuneInBand(float* cr, float* ci, const SineSegment* sine, float hz, float phasePerHz,
                                       float seconds, float rate) {
     phasorResonatorTune(cr, ci, sine, audioBandHz(hz, rate), phasePerHz, maxf(seconds, ShortestDecaySeconds), rate);

@@ -11,13 +11,6 @@
 // sends, and overwrites outL/outR with the kit's output.
 void runKitBus(KitState* kit, float* outL, float* outR, const float* sendL, const float* sendR, int32_t frames);
 
-// The drive stage at gain g (before the output level).
-inline float busDrive(float x, float gain) {
-    float amount = clampf(0.4f * (gain - 1.0f) + 0.035f, 0.0f, 1.0f);
-    float makeUp = 1.0f / (0.17f * (gain - 1.0f) + 1.0f);
-    return x + amount * (makeUp * saturate(gain * x) - x);
-}
-
 // Passes |x| up to 0.79 and bends louder values towards 0.97.
 inline float busSoftClip(float x) {
     return softKnee(x, 0.79f, 0.18f);

@@ -162,10 +162,7 @@ void mixVoice(const KitState* kit, Voice* voice, BlockScratch* scratch, float* o
 }  // namespace
 
 void kitSnapLevels(KitState* kit) {
-    kit->driveGain.current = kit->driveGain.target;
-    kit->outputLevel.current = kit->outputLevel.target;
-    kit->reverbReturn.current = kit->reverbReturn.target;
-    kit->reverbFeedback.current = kit->reverbFeedback.target;
+    kitSnapBusPairs(kit);
     for (int p = 0; p < KitPadCount; ++p) {
         kit->padLevelCurrent[p] = kit->padLevelTarget[p];
     }

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The corner of the output's DC blocker, whose pole is 1 - 2 pi * 6 / rate.
+constexpr float DcBlockerHz = 6.0f;
+static_assert(-(TwoPi * DcBlockerHz) == -37.699112f, "the pole's factor the kits were tuned on");
+
 // One turn of the sine table by single-precision rotation: the cosine and
 // sine of 2 pi / 1024 turn (x, y) one step per entry.
 void buildSineTable(float* table) {
@@ -22,13 +26,6 @@ void buildSineTable(float* table) {
     table[SineTableSize - 1] = 0.0f;
 }
 
-void snapBusPairs(KitState* kit) {
-    kit->driveGain.current = kit->driveGain.target;
-    kit->outputLevel.current = kit->outputLevel.target;
-    kit->reverbReturn.current = kit->reverbReturn.target;
-    kit->reverbFeedback.current = kit->reverbFeedback.target;
-}
-
 }  // namespace
 
 void kitInit(KitState* kit, uint32_t design, float rate) {
@@ -41,7 +38,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     kit->invRate = 1.0f / kit->rate;
     kit->phasePerHz = kit->invRate * PhaseTurn;
     kit->smoothingCoef = onePoleCoefficient(44.0f, kit->invRate);
-    kit->dcPole = kit->invRate * -37.699112f + 1.0f;
+    kit->dcPole = kit->invRate * -(TwoPi * DcBlockerHz) + 1.0f;
     kit->wetHighpassCoef = onePoleCoefficient(100.0f, kit->invRate);
     buildSineTable(kit->sineTable);
     buildSineSegments(kit->sineSegments, kit->sineTable);
@@ -50,7 +47,7 @@ void kitInit(KitState* kit, uint32_t design, float rate) {
     }
     kit->design = -1;
     kitSelectDesign(kit, design < static_cast<uint32_t>(KitDesignCount) ? design : 0u);
-    snapBusPairs(kit);
+    kitSnapBusPairs(kit);
 }
 
 void kitSelectDesign(KitState* kit, uint32_t design) {
@@ -73,13 +70,16 @@ void kitSelectDesign(KitState* kit, uint32_t design) {
     kitUpdateDerived(kit);
 }
 
+float kitTempo(const KitState* kit) {
+    return kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
+}
+
 void kitUpdateEchoDelays(KitState* kit) {
     if (!kitIsInitialised(kit) || kit->design < 0 || kit->design >= KitDesignCount) {
         return;
     }
     const FactionEchoRow& echo = FactionEcho[kit->faction];
-    float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
-    float perBeat = kit->rate * 60.0f * kit->echoDecimationInv / tempo;
+    float perBeat = kit->rate * 60.0f * kit->echoDecimationInv / kitTempo(kit);
     kit->echoDelayTarget[0] = clampf(echo.beatsL * perBeat, 1.0f, EchoDelayMax);
     kit->echoDelayTarget[1] = clampf(echo.beatsR * perBeat, 1.0f, EchoDelayMax);
     if (kit->echoFill == 0) {

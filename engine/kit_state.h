@@ -88,6 +88,25 @@ inline bool kitIsInitialised(const KitState* kit) {
     return kit != nullptr && kit->rate >= MinSampleRate;
 }
 
+// The one-pole coefficient of a corner and the per-sample decay multiplier
+// of a time at the kit's rate, the forms the model set-ups use.
+inline float onePoleOf(const KitState* kit, float hz) {
+    return onePoleCoefficient(hz, kit->invRate);
+}
+
+inline float decayOf(const KitState* kit, float seconds) {
+    return decayPerSample(seconds, kit->rate);
+}
+
+// Sets the current values of the four bus pairs (drive, output level,
+// reverb return and feedback) to their targets.
+inline void kitSnapBusPairs(KitState* kit) {
+    kit->driveGain.current = kit->driveGain.target;
+    kit->outputLevel.current = kit->outputLevel.target;
+    kit->reverbReturn.current = kit->reverbReturn.target;
+    kit->reverbFeedback.current = kit->reverbFeedback.target;
+}
+
 // Initialises the whole record at a rate (48000 when outside 8000..192000)
 // and selects the design (design 0 when above 203).
 void kitInit(KitState* kit, uint32_t design, float rate);
@@ -102,6 +121,9 @@ void kitSetMacro(KitState* kit, uint32_t index, float value);
 void kitSetPadLevel(KitState* kit, uint32_t pad, float level);
 // Sets the tempo (clamped to 40..240; 0 or less means none) and the echo delays.
 void kitSetTempo(KitState* kit, float bpm);
+// The tempo the kit plays at: the host's, or the design's own while the
+// host gives none. For a kit with a design selected.
+float kitTempo(const KitState* kit);
 // Samples the kit bus needs to ring out.
 uint32_t kitBusTail(const KitState* kit);
 // Silences the kit, keeping design, macros, levels and tempo.

@@ -1,7 +1,5 @@
 #include "engine/trigger.h"
 
-#include <cstring>
-
 #include "engine/data/faction_tables.h"
 #include "engine/data/pad_tables.h"
 #include "engine/models/layered_voice.h"
@@ -166,18 +164,11 @@ void kitTriggerPad(KitState* kit, uint32_t pad, float velocity) {
     }
 
     const KitDesignParamsRow* params = &KitDesignParams[kit->design];
-    Voice* voice = kitAllocVoice(kit);
-    std::memset(voice, 0, sizeof(Voice));
-    voice->active = 1;
-    voice->pad = static_cast<int32_t>(pad);
-    voice->faction = kit->faction;
+    Voice* voice = kitStartVoice(kit, pad);
     voice->voiceKind = PadVoiceKind[pad];
     voice->designVariant = params->variant;
-    for (int i = 0; i < 4; ++i) {
-        voice->envelopeLevel[i] = 1.0f;
-    }
-    voice->chokeGain = 1.0f;
-    voice->chokeMultiplier = 1.0f;
+    voice->envelopeLevel[2] = 1.0f;
+    voice->envelopeLevel[3] = 1.0f;
 
     // The voice keeps the first draw; the next three vary pitch, decay and pan.
     voice->noiseState = noiseNext(&kit->noiseState);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t QuarterTurn = 0x40000000u;
-
 float articulationNoise(ArticulationRegion& art) {
     return noiseBipolar(noiseNext(&art.artNoise));
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float TwoPi = 6.2831855f;
 constexpr float BodyLowestHz = 18.0f;
 constexpr float BodyHighestShare = 0.285f;
 
@@ -128,7 +127,7 @@ void setOscillators(BodyLayerRegion& body, const KitState* kit, const Voice* voi
                         static_cast<float>(body.bodyInc[1]);
     body.bodySweep[2] = static_cast<float>(bandStep((0.48f * s.G + 1.0f) * s.Q2 * O, rate, perHz)) -
                         static_cast<float>(body.bodyInc[2]);
-    const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
+    const float tempo = kitTempo(kit);
     body.bodyLfoInc = bandStep(tempo / 60.0f * BodyLfoBeats[voice->faction], rate, perHz);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/data/kit_design_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
+#include "engine/models/faction_voice_ids.h"
 #include "engine/trigger.h"
 #include "engine/voice.h"
 
@@ -34,24 +35,8 @@ int32_t groupOf(int32_t faction) {
     }
 }
 
-bool isSingleToneId(int32_t id) {
-    return id == 4 || id == 6 || id == 8 || id == 10;
-}
-
-float tempoOf(const KitState* kit) {
-    return kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
-}
-
 uint32_t incOf(const KitState* kit, float hz) {
     return bandStep(hz, kit->rate, kit->phasePerHz);
-}
-
-float decayOf(const KitState* kit, float seconds) {
-    return decayPerSample(seconds, kit->rate);
-}
-
-float onePoleOf(const KitState* kit, float hz) {
-    return onePoleCoefficient(hz, kit->invRate);
 }
 
 // Indices from content bytes, kept inside their tables.
@@ -143,7 +128,7 @@ int32_t setupOwnVoice(KitState* kit, Voice* voice, const KitDesignParamsRow* par
     setupEnvelopes(kit, voice, P, params, d, b);
     fv.fvNoiseCoef = onePoleOf(kit, 1400.0f + 6000.0f * b);
     fv.fvNoiseCoef2 = onePoleOf(kit, 880.0f + 930.0f * b);
-    fv.fvInc[5] = incOf(kit, (id == SlowModulatorId ? 0.25f : 0.5f) * tempoOf(kit) / 60.0f);
+    fv.fvInc[5] = incOf(kit, (id == SlowModulatorId ? 0.25f : 0.5f) * kitTempo(kit) / 60.0f);
     if (isSingleToneId(id)) {
         setupSingleTone(kit, voice, row, pitchFactor, b);
     } else {

@@ -5,14 +5,10 @@
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/faction_voice.h"
-#include "engine/models/layered_voice.h"
+#include "engine/models/faction_voice_ids.h"
 #include "engine/voice.h"
 
 namespace {
-
-bool isSingleToneId(int32_t id) {
-    return id == 4 || id == 6 || id == 8 || id == 10;
-}
 
 // A phase offset given in phase units joins the phase through int32.
 uint32_t offsetPhase(uint32_t phase, float offset) {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t OpenHatPad = 3;
 constexpr int32_t PhaserFaction = 12;
-constexpr uint32_t QuarterTurn = 0x40000000u;
 // Partial ratios of the six metallic oscillators.
 constexpr float MetalRatios[HatOscillatorCount] = {1.0f, 1.384f, 2.068f, 3.247f, 5.137f, 7.733f};
 
@@ -23,14 +22,6 @@ uint32_t patternOf(const HatRow* hat) {
 
 uint32_t layerModeOf(const HatRow* hat) {
     return hat->layerMode < HatLayerModeCount ? hat->layerMode : HatLayerModeCount - 1;
-}
-
-float onePoleOf(const KitState* kit, float hz) {
-    return onePoleCoefficient(hz, kit->invRate);
-}
-
-float decayOf(const KitState* kit, float seconds) {
-    return decayPerSample(seconds, kit->rate);
 }
 
 // sqrt(rate / 32000) by three Newton steps from 1, kept in 0.92..2.45: the
@@ -128,7 +119,7 @@ void setupStrikes(const KitState* kit, HiHatRegion& h, const HatRow* hat, uint32
 }
 
 void setupTempoModulator(const KitState* kit, Voice* voice, bool open) {
-    const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[kit->design]);
+    const float tempo = kitTempo(kit);
     voice->partialPhase[0] = QuarterTurn;
     voice->partialInc[0] = bandStep((open ? 2.0f : 4.0f) * tempo / 60.0f, kit->rate, kit->phasePerHz);
 }

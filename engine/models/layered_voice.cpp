@@ -253,7 +253,7 @@ void setupNoiseAndFilter(const KitState* kit, Voice* voice, const float* r, floa
     voice->noiseCoefTone = onePoleCoefficient(1200.0f * b + 140.0f, kit->invRate);
 
     const float metal = voice->metalAmount;
-    voice->svfFreq = clampf((svfBase + svfSlope * Fp) * 6.28318f / kit->rate, 0.006f, 0.36f);
+    voice->svfFreq = clampf((svfBase + svfSlope * Fp) * TwoPiFiveDecimals / kit->rate, 0.006f, 0.36f);
     voice->svfFreqDepth = minf((2.9f * r[DesignMotion] + 0.49f) * voice->svfFreq, 0.56f - voice->svfFreq);
     voice->svfDamping = 0.38f * (1.0f - metal) + 0.2f;
     if (g == 6) {

@@ -1,6 +1,7 @@
 // LowModes set-up and renderer. The modes are tuned from the design's low
-// frequency and its faction's ratios; the body layer supplies the tonal
-// colour that the faction mix adds on top.
+// frequency and its faction's ratios; the body layer's oscillators supply
+// the tonal colour that factionBlend, the core's own mix per faction (not
+// the OscillatorBank's faction mixer), adds on top.
 #include "engine/models/low_modes.h"
 
 #include "engine/data/kit_design_tables.h"
@@ -10,12 +11,9 @@
 #include "engine/kit_state.h"
 #include "engine/models/articulation.h"
 #include "engine/models/body_layer.h"
-#include "engine/models/layered_voice.h"
 #include "engine/voice.h"
 
 namespace {
-
-constexpr uint32_t QuarterTurn = 0x40000000u;
 
 // The tuning mode selects a re-strike delay; a content byte outside 0..3
 // counts as the nearest mode instead of reading past the table.

@@ -16,13 +16,10 @@ constexpr uint32_t OpenHatPad = 3;
 constexpr uint32_t ShakerPad = 11;
 constexpr uint32_t CymbalPad = 12;
 
-float onePoleOf(const KitState* kit, float hz) {
-    return onePoleCoefficient(hz, kit->invRate);
-}
-
-// The complement of decayPerSample: the rate at which rise approaches 1.
+// The rate at which the rise approaches 1: the share decayPerSample takes
+// from 1, not 1 minus its multiplier (which rounds differently).
 float riseCoefficientOf(const KitState* kit, float seconds) {
-    return 4.60517f / (maxf(seconds, ShortestDecaySeconds) * kit->rate + 2.302585f);
+    return decayFraction(maxf(seconds, ShortestDecaySeconds), kit->rate);
 }
 
 // Six partials from the voice's own noise: per partial a detune draw and a
@@ -77,7 +74,7 @@ void setAttack(Voice* voice, int32_t samples) {
     voice->attackInverse = 1.0f / static_cast<float>(samples);
 }
 
-// The gate closes 42 ms before the voice ends.
+// The voice ends 42 ms (and two samples) after its gate starts to close.
 int32_t lengthAfterGate(const KitState* kit, int32_t gateStart) {
     return static_cast<int32_t>(0.042f * kit->rate) + gateStart + 2;
 }
@@ -183,7 +180,7 @@ void setupShaker(const KitState* kit, Voice* voice, const MetalRow& row, float p
 // away from 0.
 float prewarpedGain(const KitState* kit, float hz) {
     uint32_t half = bandStep(hz, kit->rate, kit->phasePerHz) / 2u;
-    return sineLookup(kit->sineSegments, half) / maxf(sineLookup(kit->sineSegments, half + 0x40000000u), 0.15f);
+    return sineLookup(kit->sineSegments, half) / maxf(sineLookup(kit->sineSegments, half + QuarterTurn), 0.15f);
 }
 
 void setupHatFilters(const KitState* kit, MetalRegion& m, const HatFilterRow& f, float scale) {

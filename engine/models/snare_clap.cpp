@@ -39,8 +39,8 @@ bool recipeFits(const SnareClapRow& row, bool clap) {
     return inRange(row.snareModel, SnareModelFirst, SnareModelLast) && row.snareVariant <= SnareClapVariantLast;
 }
 
-// Schedules a strike t ms after the hit. Strikes that round to the same
-// sample are kept one sample apart so that each one fires.
+// Schedules a strike ms milliseconds after the hit. Strikes that round to
+// the same sample are kept one sample apart so that each one fires.
 void addStrike(SnareClapRegion* sc, float ms, float level, float rate) {
     if (sc->strikeCount >= SnareClapStrikeMax) {
         return;
@@ -84,8 +84,7 @@ void setupClap(const KitState* kit, SnareClapRegion* sc, const SnareClapRow& row
     if (clapHasBody(model)) {
         sc->bodyMix = ClapBodyMix[model - 1];
         sc->bodySmoothCoef = onePoleCoefficient(2700.0f + 1550.0f * sc->brightness, kit->invRate);
-        sc->bodyFreq =
-            minf((0.89f + 0.11f * pitchFactor) * (1050.0f + 790.0f * sc->brightness) * 6.2831855f / rate, 0.54f);
+        sc->bodyFreq = minf((0.89f + 0.11f * pitchFactor) * (1050.0f + 790.0f * sc->brightness) * TwoPi / rate, 0.54f);
         sc->bodyDamp = 0.78f + 0.1f * (1.0f - sc->snapDepth);
     }
 
@@ -219,7 +218,7 @@ void setupFilters(const KitState* kit, SnareClapRegion* sc, float pitchFactor, c
     const float brightness = sc->brightness;
     const float b = 0.62f + 0.38f * pitchFactor;
     const float svfHz = clap ? 630.0f + 570.0f * brightness : 360.0f + 305.0f * brightness;
-    sc->svfFreq = clampf(6.283186f * svfHz * b / kit->rate, 0.004f, 0.43f);
+    sc->svfFreq = clampf(TwoPiNextUp * svfHz * b / kit->rate, 0.004f, 0.43f);
     sc->svfDamp = (clap && sc->model == ClapResonantModel) ? 0.32f : 0.69f;
     const float invRate = kit->invRate;
     sc->noiseCoef[0] = onePoleCoefficient((0.53f + 0.94f * brightness) * b * times.high, invRate);
@@ -265,8 +264,8 @@ void setupBursts(const KitState* kit, SnareClapRegion* sc, float noiseTime) {
     sc->gateDecay = decayPerSample(0.009f + 0.012f * space, rate);
 }
 
-// The small decimated comb (either kind); returns the extra tail
-// time it needs to ring out.
+// The small decimated comb (either kind); returns the extra time the
+// voice's length gives its tail: 0.2 s with the comb, 0.038 s without.
 float setupComb(const KitState* kit, SnareClapRegion* sc) {
     if (sc->model != SnareClapCombModel) {
         return 0.038f;

@@ -67,7 +67,7 @@ void setupPitch(const KitState* kit, SynthKickRegion* kick, const SynthKickRow& 
     const float g = fastExp((2.0f * tune - 1.0f) * 0.6931472f);
     const float f = g * static_cast<float>(row.baseHz);
     kick->phaseStep = bandStep(f, rate, kit->phasePerHz);
-    const float perHz = PhaseTurn / rate;
+    const float perHz = kit->phasePerHz;
     kick->sweep[0] = perHz * (0.78f + 0.22f * v) * (27.0f + 88.0f * k.sw) * g;
     kick->sweep[1] = (0.019f + 0.065f * k.sw) * perHz * f;
     kick->sweepDecay[0] = decayPerSample((0.86f + 0.25f * k.sw) * a.sweep1Ms * 0.001f, rate);

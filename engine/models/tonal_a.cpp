@@ -137,7 +137,7 @@ void setupResonantBell(const Patch& p, TonalARegion* t) {
         t->partialLevel[k - 1] = P[k - 1] * (0.67f + 0.19f * p.v + 0.48f * t->toneA);
     }
     t->smoothCoef = onePoleCoefficient(1080.0f + 2100.0f * t->toneA, kit->invRate);
-    t->resonatorCoef = clampf(6.2831855f * (168.0f + 177.0f * t->colourA) / kit->rate, 0.002f, 0.29f);
+    t->resonatorCoef = clampf(TwoPi * (168.0f + 177.0f * t->colourA) / kit->rate, 0.002f, 0.29f);
     t->modDepthA = 0.12f + 0.35f * p.v;
 }
 
@@ -320,7 +320,7 @@ int32_t setupTonalA(KitState* kit, uint32_t pad, float velocity) {
     t->tonalAId = id;
 
     const float decay = kit->macros[MacroDecay];
-    const float tempo = kit->tempo > 0.0f ? kit->tempo : static_cast<float>(KitDesignTempo[design]);
+    const float tempo = kitTempo(kit);
     const float pitch = fastExp((2.0f * kit->macros[MacroTune] - 1.0f) * 0.6931472f);
     Patch p;
     p.kit = kit;

@@ -243,26 +243,32 @@ TEST(EnvelopeFloors, SignedStatesFlushOnBothSides) {
     EXPECT_TRUE(std::isnan(flushTiny(std::numeric_limits<float>::quiet_NaN(), floor)));
 }
 
-// Both saws run from -1 to 1 over a turn, are corrected only within one
-// step of the wrap, and meet the jump halfway at the wrap itself.
-TEST(PolyBlepSaw, BothSawsAreCorrectedOnlyNearTheWrap) {
+// The three saws run from -1 to 1 over a turn, are corrected only within
+// one step of the wrap, and meet the jump halfway at the wrap itself.
+TEST(PolyBlepSaw, EverySawIsCorrectedOnlyNearTheWrap) {
     const uint32_t step = 1u << 24;  // 1/256 turn
     const float dt = static_cast<float>(step) / PhaseTurn;
     const float invDt = 1.0f / dt;
     EXPECT_EQ(polyBlepSaw24(0u, dt, invDt), 0.0f);
     EXPECT_EQ(polyBlepSaw32(0u, step), 0.0f);
+    EXPECT_EQ(polyBlepSaw(0u, step), 0.0f);
     for (uint32_t k = 0; k < 256; ++k) {
         const uint32_t phase = k * step + step / 2;
         const float saw24 = polyBlepSaw24(phase, dt, invDt);
         const float saw32 = polyBlepSaw32(phase, step);
+        const float saw = polyBlepSaw(phase, step);
+        const float ramp24 = 2.0f * (static_cast<float>(phase >> 8) * 0x1p-24f) - 1.0f;
         EXPECT_LE(std::fabs(saw24), 1.0f) << k;
         EXPECT_LE(std::fabs(saw32), 1.0f) << k;
+        EXPECT_LE(std::fabs(saw), 1.0f) << k;
         if (k > 0 && k < 255) {
-            EXPECT_EQ(saw24, 2.0f * (static_cast<float>(phase >> 8) * 0x1p-24f) - 1.0f) << k;
+            EXPECT_EQ(saw24, ramp24) << k;
             EXPECT_EQ(saw32, static_cast<float>(phase) * 0x1p-31f - 1.0f) << k;
+            EXPECT_EQ(saw, ramp24) << k;
         } else {
-            EXPECT_NE(saw24, 2.0f * (static_cast<float>(phase >> 8) * 0x1p-24f) - 1.0f) << k;
+            EXPECT_NE(saw24, ramp24) << k;
             EXPECT_NE(saw32, static_cast<float>(phase) * 0x1p-31f - 1.0f) << k;
+            EXPECT_NE(saw, ramp24) << k;
         }
     }
 }

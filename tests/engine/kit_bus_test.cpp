@@ -232,11 +232,65 @@ TEST(KitBusEcho, EchoOffFactionsLeaveTheEchoAlone) {
     }
 }
 
-TEST(KitBusDrive, UnityGainAndSoftClipKnee) {
-    EXPECT_NEAR(busDrive(1.0f, 1.0f), 1.0f - 0.035f * (1.0f - 28.0f / 36.0f), 1e-6f);
-    EXPECT_NEAR(busDrive(1.0f, 1.0f), 0.99222f, 1e-5f);
-    EXPECT_EQ(busDrive(0.0f, 3.0f), 0.0f);
-    EXPECT_EQ(busDrive(-0.5f, 2.0f), -busDrive(0.5f, 2.0f));
+// The bus's first frame after a reset, with no return and a low output
+// level (inside the clip's knee): the dry input x through the drive at the
+// kit's gain g, x + amount * (makeUp * saturate(g x) - x) with amount =
+// clamp(0.4 (g - 1) + 0.035, 0, 1) and makeUp = 1 / (0.17 (g - 1) + 1), then
+// the output level and the trim. The DC blocker passes a first frame as it
+// is. Left plays x, right -x: the drive is odd.
+TEST(KitBusDrive, FirstFrameIsTheDriveCurveAtTheKitsGain) {
+    const float drives[] = {0.0f, 0.3f, 0.6f, 1.0f};
+    const float inputs[] = {0.0f, 0.05f, 0.3f, 1.0f, 2.0f, 5.0f};
+    for (float drive : drives) {
+        auto kit = makeKit(13, 48000.0f);
+        kitSetMacro(kit.get(), MacroSpace, 0.0f);
+        kitSetMacro(kit.get(), MacroLevel, 0.05f);
+        kitSetMacro(kit.get(), MacroDrive, drive);
+        enginetest::render(kit.get(), 96);  // the idle kit takes its targets
+        ASSERT_EQ(kit->reverbReturn.current, 0.0f);
+        const float g = kit->driveGain.current;
+        ASSERT_EQ(g, kit->driveGain.target);
+        if (drive == 0.0f) {
+            ASSERT_EQ(g, 1.0f);
+        } else {
+            ASSERT_GT(g, 1.0f);
+        }
+        const float amount = clampf(0.4f * (g - 1.0f) + 0.035f, 0.0f, 1.0f);
+        const float makeUp = 1.0f / (0.17f * (g - 1.0f) + 1.0f);
+        const float level = kit->outputLevel.current;
+        for (float x : inputs) {
+            kitReset(kit.get());
+            BusRun bus(1);
+            bus.left[0] = x;
+            bus.right[0] = -x;
+            bus.run(kit.get());
+            const float y = (x + amount * (makeUp * saturate(g * x) - x)) * level;
+            ASSERT_LE(std::fabs(y), 0.79f) << drive << " " << x;
+            EXPECT_EQ(bus.left[0], y * kit->outputTrim) << drive << " " << x;
+            EXPECT_EQ(bus.right[0], -bus.left[0]) << drive << " " << x;
+        }
+    }
+}
+
+// At unity gain the drive still bends a full-scale input a little:
+// 1 - 0.035 (1 - saturate(1)) = 0.99222.
+TEST(KitBusDrive, UnityGainBendsFullScaleSlightly) {
+    auto kit = makeKit(13, 48000.0f);
+    kitSetMacro(kit.get(), MacroSpace, 0.0f);
+    kitSetMacro(kit.get(), MacroDrive, 0.0f);
+    kitSetMacro(kit.get(), MacroLevel, 0.05f);
+    enginetest::render(kit.get(), 96);
+    kitReset(kit.get());
+    BusRun bus(1);
+    bus.left[0] = 1.0f;
+    bus.run(kit.get());
+    const float drive = bus.left[0] / (kit->outputLevel.current * kit->outputTrim);
+    EXPECT_NEAR(drive, 1.0f - 0.035f * (1.0f - 28.0f / 36.0f), 1e-6f);
+    EXPECT_NEAR(drive, 0.99222f, 1e-5f);
+    EXPECT_EQ(bus.right[0], 0.0f);
+}
+
+TEST(KitBusDrive, SoftClipKnee) {
     EXPECT_NEAR(busSoftClip(1.0f), 0.79f + 0.18f * 0.21f / 0.39f, 1e-6f);
     EXPECT_NEAR(busSoftClip(1.0f), 0.8869f, 1e-4f);
     EXPECT_EQ(busSoftClip(0.79f), 0.79f);
