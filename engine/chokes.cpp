@@ -81,7 +81,7 @@ void kitChokeToneOnKick(KitState* kit) {
     int32_t cut = static_cast<int32_t>(0.0038f * kit->rate * 1.55f) + 1;
     for (int i = 0; i < VoiceCount; ++i) {
         Voice* voice = &kit->voices[i];
-        if (voice->active == 0 || voice->tonalA.tonalAId != 7) {
+        if (voice->active == 0 || voice->tonalA.tonalAId != TonalAGatedNote) {
             continue;
         }
         if (voice->position == 0) {

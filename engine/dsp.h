@@ -85,6 +85,14 @@ inline float fastExp(float x) {
     return 1.0f + x * (1.0f + x * (0.5f + x * (0.16666667f + x * (0.041666668f + x * 0.008333333f))));
 }
 
+constexpr float Ln2 = 0.6931472f;
+
+// The pitch ratio of the tune macro, 2^(2 tune - 1): an octave down at 0,
+// none at 0.5, an octave up at 1.
+inline float tunePitchRatio(float tune) {
+    return fastExp((2.0f * tune - 1.0f) * Ln2);
+}
+
 // One xorshift32 step; the new state is stored and returned.
 inline uint32_t noiseNext(uint32_t* state) {
     uint32_t x = *state;

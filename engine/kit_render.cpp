@@ -67,7 +67,7 @@ void renderSliceOf(const KitState* kit, Voice* voice, float* sample, float* side
 
 }  // namespace
 
-// The voice's next count samples from the model its markers name. A model
+// The voice's next count samples from the model voiceModel names. A model
 // with a renderer of its own for a whole slice takes its case here.
 void renderVoiceSlice(const KitState* kit, Voice* voice, float* sample, float* side, int32_t count) {
     switch (voiceModel(voice)) {

@@ -135,7 +135,7 @@ HitValues kitHitValues(const KitState* kit, const KitDesignParamsRow* params, ui
 
     HitValues hit;
     hit.metalAmount = clampf(r[DesignMetal] + 1.18f * (metal - 0.35f), 0.0f, 1.0f);
-    hit.pitchFactor = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.023f * driftDepth * pitchNoise);
+    hit.pitchFactor = tunePitchRatio(tune) * (1.0f + 0.023f * driftDepth * pitchNoise);
     hit.decayFactor = (1.0f + 0.093f * driftDepth * decayNoise) * (decay * decay + 0.9f * decay + 0.3f);
     hit.toneAmount =
         clampf(r[DesignTone] + 0.22f * (hit.metalAmount - r[DesignMetal]) + 0.25f * (v - 0.78f) + 0.14f * (snap - 0.5f),

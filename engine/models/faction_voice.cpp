@@ -8,7 +8,6 @@
 #include "engine/data/kit_design_tables.h"
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
-#include "engine/models/faction_voice_ids.h"
 #include "engine/trigger.h"
 #include "engine/voice.h"
 

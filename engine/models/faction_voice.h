@@ -37,9 +37,9 @@ struct FactionVoiceRegion {
     float gain2[4];  // per-note levels of harmonics 2, 3 and 5, faded out near the rate's half
     float gain3[4];
     float gain5[4];
-    float fvNoiseLp;     // the tone low-pass of ids 1..10
+    float fvNoiseLp;     // the tone low-pass of ids 1..10; the layer's wider noise low-pass
     float fvNoiseCoef;   // its coefficient
-    float fvNoiseLp2;    // id 1's noise low-pass
+    float fvNoiseLp2;    // id 1's noise low-pass; the layer's narrower one (its noise band lies between the two)
     float fvNoiseCoef2;  // its coefficient
     float fvBurst;       // ids 11..14
     float fvBurstCoef;
@@ -56,6 +56,12 @@ int32_t setupFactionVoice(KitState* kit, Voice* voice, const KitDesignParamsRow*
 
 // One sample of a faction voice of ids 1..10 (called by renderLayeredVoice).
 float renderFactionVoice(const KitState* kit, Voice* voice);
+
+// Ids 4, 6, 8 and 10 play one pitched tone with its overtones; the other
+// ids below FirstLayerFactionVoiceId play chords.
+inline bool isSingleToneId(int32_t id) {
+    return id == 4 || id == 6 || id == 8 || id == 10;
+}
 
 // The id a pad of a design gets (0 = none): pads 1, 4, 9 and 15 of
 // factions 3, 4, 5 and 10.

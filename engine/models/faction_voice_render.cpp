@@ -5,7 +5,6 @@
 #include "engine/dsp.h"
 #include "engine/kit_state.h"
 #include "engine/models/faction_voice.h"
-#include "engine/models/faction_voice_ids.h"
 #include "engine/voice.h"
 
 namespace {

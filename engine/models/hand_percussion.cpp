@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float Ln2 = 0.6931472f;
-
 // voiceKind and same-pad choke time of each slot.
 constexpr int32_t SlotVoiceKind[HandPercSlotCount] = {TomKind, TomKind,        TomKind,
                                                       TomKind, PercussionKind, PercussionKind};
@@ -136,7 +134,7 @@ HandHit drawHit(KitState* kit, Voice* voice, const HandPercEntry& entry, int32_t
 
     hit.decayScale = (0.16f * v + 0.89f) * (0.72f * decay + 0.38f + 0.95f * (decay * decay));
     hit.baseSeconds = hit.decayScale * static_cast<float>(entry.decayMs) / 1000.0f;
-    hit.baseHz = (1.0f + 0.02f * dz) * fastExp((2.0f * tune - 1.0f) * Ln2) * static_cast<float>(entry.baseHz);
+    hit.baseHz = (1.0f + 0.02f * dz) * tunePitchRatio(tune) * static_cast<float>(entry.baseHz);
     return hit;
 }
 

@@ -169,8 +169,7 @@ int32_t setupModal(KitState* kit, uint32_t pad, float velocity) {
 
     const float T = (0.21f * v + 0.84f) * static_cast<float>(entry.decayMs) / 1000.0f *
                     (0.6f * decay + 1.2f * (decay * decay) + 0.4f);
-    const float f =
-        fastExp((2.0f * tune - 1.0f) * 0.6931472f) * (1.0f + 0.021f * drift * z) * static_cast<float>(entry.baseHz);
+    const float f = tunePitchRatio(tune) * (1.0f + 0.021f * drift * z) * static_cast<float>(entry.baseHz);
 
     setupModes(kit, modal, row, f, T, A, M);
 

@@ -134,7 +134,7 @@ void startLayers(const KitState* kit, SampledKickRegion* kick, const KickHit& hi
     const float invRate = kit->invRate;
     const float tune = kit->macros[MacroTune];
     const float dn = hit.drift;
-    const float pitch = fastExp((2.0f * tune - 1.0f) * 0.6931472f) * 44100.0f * invRate;
+    const float pitch = tunePitchRatio(tune) * 44100.0f * invRate;
     const float pitchHz = static_cast<float>(rec.pitchHz);
     const float bodyRatio = clampf(pitchHz / PcmDirectory[hit.body].rootHz, 0.74f, 1.32f);
     const float lowRatio = clampf(pitchHz / PcmDirectory[rec.sampleD].rootHz, 0.72f, 1.28f);

@@ -189,7 +189,7 @@ int32_t setupSampledStroke(KitState* kit, uint32_t pad, float velocity) {
     const float A = clampf(0.72f * v + 0.17f + 0.3f * (snap - 0.5f), 0.0f, 1.0f);
     const float Br = clampf(0.63f * (metal - 0.35f) + 0.29f * v + 0.38f * tB + 0.25f, 0.0f, 1.0f);
     const float D0 = 0.85f * decay + 0.28f + 1.15f * (decay * decay);
-    const float P = (1.0f + 0.02f * dn) * fastExp((2.0f * tune - 1.0f) * 0.6931472f);
+    const float P = (1.0f + 0.02f * dn) * tunePitchRatio(tune);
 
     const Articulated a = articulate(row.articulation, v, A, Br, D0, tA, tB, dn);
     const float D = a.decay;

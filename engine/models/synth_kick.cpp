@@ -64,7 +64,7 @@ void setupPitch(const KitState* kit, SynthKickRegion* kick, const SynthKickRow& 
                 const KickShape& k, float v) {
     const float rate = kit->rate;
     const float tune = kit->macros[MacroTune];
-    const float g = fastExp((2.0f * tune - 1.0f) * 0.6931472f);
+    const float g = tunePitchRatio(tune);
     const float f = g * static_cast<float>(row.baseHz);
     kick->phaseStep = bandStep(f, rate, kit->phasePerHz);
     const float perHz = kit->phasePerHz;

@@ -321,7 +321,7 @@ int32_t setupTonalA(KitState* kit, uint32_t pad, float velocity) {
 
     const float decay = kit->macros[MacroDecay];
     const float tempo = kitTempo(kit);
-    const float pitch = fastExp((2.0f * kit->macros[MacroTune] - 1.0f) * 0.6931472f);
+    const float pitch = tunePitchRatio(kit->macros[MacroTune]);
     Patch p;
     p.kit = kit;
     p.row = &row;

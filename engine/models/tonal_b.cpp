@@ -331,7 +331,7 @@ int32_t setupTonalBWithHat(KitState* kit, Voice* voice, const HatRow* hatRow, fl
     p.row = &row;
     p.pitchFactor = pitchFactor;
     p.decayFactor = decayFactor;
-    p.pitchT = fastExp((2.0f * macros[MacroTune] - 1.0f) * 0.6931472f);
+    p.pitchT = tunePitchRatio(macros[MacroTune]);
     p.rootT = noteHz(row.rootNote) * p.pitchT;
     p.X = t->toneB;
     p.Y = t->brightB;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float Ln2 = 0.6931472f;
-
 // Frequency of a MIDI note: NoteFrequencies[n mod 12] * 2^(n div 12 - 1).
 // The power of two is built by doubling, so it is exact for every note byte.
 float noteHz(uint32_t note) {
@@ -143,8 +141,7 @@ TomHit drawHit(KitState* kit, Voice* voice, const TomRow& row, const TomModelRow
     hit.tension = 0.011f * static_cast<float>(row.tension);
     hit.styleAmount = clampf(static_cast<float>(row.styleAmount) / 100.0f, 0.0f, 1.0f);
 
-    hit.fundamentalHz =
-        (1.0f + 0.023f * drift * hit.drawA) * noteHz(row.note[tom]) * fastExp((2.0f * tune - 1.0f) * Ln2);
+    hit.fundamentalHz = (1.0f + 0.023f * drift * hit.drawA) * noteHz(row.note[tom]) * tunePitchRatio(tune);
 
     float T0 = (0.1f * v + 0.95f) * static_cast<float>(row.decayMs[tom]) / 1000.0f * hit.decayScale;
     if (row.style == TomStyleDark) {
