@@ -16,6 +16,19 @@ printf '#!/bin/sh\necho "fake: 0 passed, 0 failed"\n' >"$work/empty.sh"
 printf '#!/bin/sh\necho "fake: 3 passed, 0 failed"\n' >"$work/good.sh"
 printf '#!/bin/sh\necho "fake: 2 passed, 1 failed"\nexit 1\n' >"$work/bad.sh"
 
+# verdict OK NAME OUTPUT: counts a case as passed when OK is "yes", else
+# shows the end of its output and counts it as failed.
+verdict() {
+  if [ "$1" = yes ]; then
+    echo "PASS $2"
+    passed=$((passed + 1))
+  else
+    tail -n 15 <<<"$3"
+    echo "FAIL $2"
+    failed=$((failed + 1))
+  fi
+}
+
 # run CI STATUS TOTAL SUITE-COMMAND...: the runner, with CI set to CI (or
 # unset when "-"), runs the suite; the run's status (0 or 1) and total line
 # must be STATUS and TOTAL.
@@ -33,15 +46,10 @@ run() {
   [ $status -eq 0 ] || status=1
   local total
   total=$(grep '^total: ' <<<"$out")
-  if [ $status -eq "$want_status" ] && [ "$total" = "total: $want_total" ] &&
-    grep -qE '^total: [0-9]+ passed, [0-9]+ failed' <<<"$total"; then
-    echo "PASS CI=$ci $*: status $status, $total"
-    passed=$((passed + 1))
-  else
-    echo "$out" | tail -n 15
-    echo "FAIL CI=$ci $*: status $status, '$total'; wanted status $want_status, 'total: $want_total'"
-    failed=$((failed + 1))
-  fi
+  local ok=no
+  [ $status -eq "$want_status" ] && [ "$total" = "total: $want_total" ] &&
+    grep -qE '^total: [0-9]+ passed, [0-9]+ failed' <<<"$total" && ok=yes
+  verdict $ok "CI=$ci $*: status $status, '$total'; wanted status $want_status, 'total: $want_total'" "$out"
 }
 
 # The real Ardour suite, with Ardour where it cannot be found (and so is not
@@ -64,25 +72,18 @@ out=$(
   echo "after the failed stage"
 )
 status=$?
-if [ $status -ne 0 ] && grep -qx 'stage times:' <<<"$out" && grep -qE '^  build +[0-9]+ s$' <<<"$out" &&
-  [ "$(tail -n 1 <<<"$out")" = "total: 3 passed, 1 failed, 0 skipped" ] && ! grep -q 'after the failed stage' <<<"$out"; then
-  echo "PASS a failed required stage stops the run and prints the stage table and the total"
-  passed=$((passed + 1))
-else
-  echo "$out" | tail -n 15
-  echo "FAIL a failed required stage: status $status"
-  failed=$((failed + 1))
-fi
+ok=no
+[ $status -ne 0 ] && grep -qx 'stage times:' <<<"$out" && grep -qE '^  build +[0-9]+ s$' <<<"$out" &&
+  [ "$(tail -n 1 <<<"$out")" = "total: 3 passed, 1 failed, 0 skipped" ] && ! grep -q 'after the failed stage' <<<"$out" &&
+  ok=yes
+verdict $ok "a failed required stage stops the run (status $status) and prints the stage table and the total" "$out"
 
-# test.sh runs the Ardour suite through this runner.
-if grep -qE '^kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh$' test.sh &&
+# test.sh runs the Ardour suite through this runner, and never exits before
+# the total line.
+ok=no
+grep -qE '^kt_stage ardour kt_run_script ardour bash tests/ardour/run.sh$' test.sh &&
   grep -qE '^\. tools/test_runner\.sh$' test.sh && grep -qE '^kt_total$' test.sh &&
-  ! grep -qE '(^|[|&;] *)exit' test.sh; then
-  echo "PASS test.sh sources the runner, runs the Ardour suite through it and never exits before the total"
-  passed=$((passed + 1))
-else
-  echo "FAIL test.sh does not run the Ardour suite through tools/test_runner.sh, or exits without the total"
-  failed=$((failed + 1))
-fi
+  ! grep -qE '(^|[|&;] *)exit' test.sh && ok=yes
+verdict $ok "test.sh sources the runner, runs the Ardour suite through it and never exits before the total" "$(cat test.sh)"
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
