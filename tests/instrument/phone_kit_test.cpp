@@ -74,6 +74,17 @@ std::vector<uint8_t> kitFile(const std::vector<Record>& records = kstate::requir
     return file.bytes();
 }
 
+// The table's file with one change made to it, or to its block.
+std::vector<uint8_t> kitFileWith(const std::function<void(PhoneKitFile&)>& change) {
+    PhoneKitFile file;
+    change(file);
+    return file.bytes();
+}
+
+std::vector<uint8_t> kitFileWithBlock(const std::function<void(Block&)>& change) {
+    return kitFileWith([&](PhoneKitFile& f) { change(f.block); });
+}
+
 std::vector<Record> replaced(std::vector<Record> records, const std::string& id, float plain, float normalized) {
     for (Record& r : records) {
         if (r.id == id) r = {id, plain, normalized};
@@ -204,11 +215,6 @@ TEST_F(PhoneKitTest, OwnChunkIsNoPhoneKit) {
 
 // Files built from the table, at the edges of what it allows.
 TEST_F(PhoneKitTest, FilesBuiltFromTheTableAreOffered) {
-    auto blockWith = [](std::function<void(Block&)> change) {
-        Block b = kitBlock();
-        change(b);
-        return kitFile(kstate::requiredPhoneKitRecords(), b);
-    };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -223,7 +229,7 @@ TEST_F(PhoneKitTest, FilesBuiltFromTheTableAreOffered) {
         {"slot 2 with normalized 0.3", kitFile(replaced(kstate::requiredPhoneKitRecords(), "slot", 2.0f, 0.3f))},
         {"slot 2 with normalized 0.49", kitFile(replaced(kstate::requiredPhoneKitRecords(), "slot", 2.0f, 0.49f))},
         {"the block of a freshly made plug-in", kitFile(kstate::requiredPhoneKitRecords(), Block())},
-        {"the block's values at their bounds", blockWith([](Block& b) {
+        {"the block's values at their bounds", kitFileWithBlock([](Block& b) {
              for (uint8_t& bank : b.banks) bank = 0x7F;
              b.seed = 0xFFFFFFFFu;
              b.entries[0] = {-1, 15, 0, 0.1f, -24.0f};
@@ -240,18 +246,10 @@ TEST_F(PhoneKitTest, EveryRuleOfTheTableRefuses) {
     const std::vector<Record> required = kstate::requiredPhoneKitRecords();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    auto with = [](std::function<void(PhoneKitFile&)> change) {
-        PhoneKitFile file;
-        change(file);
-        return file.bytes();
-    };
     auto edit = [](std::function<void(std::vector<uint8_t>&)> change) {
         std::vector<uint8_t> bytes = kitFile();
         change(bytes);
         return bytes;
-    };
-    auto blockWith = [&](std::function<void(Block&)> change) {
-        return with([&](PhoneKitFile& f) { change(f.block); });
     };
     struct Case {
         const char* what;
@@ -262,24 +260,24 @@ TEST_F(PhoneKitTest, EveryRuleOfTheTableRefuses) {
         {"more than 4,096 bytes", edit([](std::vector<uint8_t>& b) { b.resize(4097, 0); })},
         {"below 437 bytes", edit([](std::vector<uint8_t>& b) { b.resize(436); })},
         // Header.
-        {"wrong magic", with([](PhoneKitFile& f) { f.magic = "XQDP"; })},
-        {"magic in lower case", with([](PhoneKitFile& f) { f.magic = "vqdp"; })},
-        {"version 1", with([](PhoneKitFile& f) { f.version = 1; })},
-        {"version 3", with([](PhoneKitFile& f) { f.version = 3; })},
-        {"version 2 high byte first", with([](PhoneKitFile& f) { f.version = 0x02000000u; })},
+        {"wrong magic", kitFileWith([](PhoneKitFile& f) { f.magic = "XQDP"; })},
+        {"magic in lower case", kitFileWith([](PhoneKitFile& f) { f.magic = "vqdp"; })},
+        {"version 1", kitFileWith([](PhoneKitFile& f) { f.version = 1; })},
+        {"version 3", kitFileWith([](PhoneKitFile& f) { f.version = 3; })},
+        {"version 2 high byte first", kitFileWith([](PhoneKitFile& f) { f.version = 0x02000000u; })},
         {"count 9", kitFile(std::vector<Record>(required.begin(), required.end() - 1))},
         {"count 15",
          kitFile(plus(plus(plus(plus(plus(required, {"browser", 0, 0}), {"terminal", 0, 0}), {"targetPad", 0, 0}),
                            {"noteMap", 0, 0}),
                       {"browser", 0, 0}))},
-        {"count above the records", with([](PhoneKitFile& f) { f.count = 11; })},
-        {"count below the records", with([](PhoneKitFile& f) {
+        {"count above the records", kitFileWith([](PhoneKitFile& f) { f.count = 11; })},
+        {"count below the records", kitFileWith([](PhoneKitFile& f) {
              f.records.push_back({"browser", 1.0f, 0.05f});
              f.count = 10;
          })},
         // Records: which ids.
         {"empty id", kitFile(plus(required, {"", 0.0f, 0.0f}))},
-        {"id with a terminating zero", with([](PhoneKitFile& f) { f.records[0].id += '\0'; })},
+        {"id with a terminating zero", kitFileWith([](PhoneKitFile& f) { f.records[0].id += '\0'; })},
         {"id of another case", kitFile(plus(required, {"Browser", 0.0f, 0.0f}))},
         {"record named sound", kitFile(plus(required, {"sound", 1.0f, 1.0f / 23.0f}))},
         {"repeated record", kitFile(plus(required, {"level", 80.0f, 0.8f}))},
@@ -301,25 +299,25 @@ TEST_F(PhoneKitTest, EveryRuleOfTheTableRefuses) {
         {"slot 2 normalized 0.6", kitFile(replaced(required, "slot", 2.0f, 0.6f))},
         {"slot 2 normalized 0.5, which rounds to 3", kitFile(replaced(required, "slot", 2.0f, 0.5f))},
         // The length word and the end of the file.
-        {"no length word", with([](PhoneKitFile& f) { f.lengthWord.reset(); })},
-        {"length word 420", with([](PhoneKitFile& f) { f.lengthWord = 420; })},
+        {"no length word", kitFileWith([](PhoneKitFile& f) { f.lengthWord.reset(); })},
+        {"length word 420", kitFileWith([](PhoneKitFile& f) { f.lengthWord = 420; })},
         {"one byte more", edit([](std::vector<uint8_t>& b) { b.push_back(0); })},
         {"one byte less", edit([](std::vector<uint8_t>& b) { b.pop_back(); })},
         // The block.
-        {"block version 2", blockWith([](Block& b) { b.version = 2; })},
-        {"bank byte 0x80", blockWith([](Block& b) { b.banks[9] = 0x80; })},
-        {"seed 0", blockWith([](Block& b) { b.seed = 0; })},
-        {"design -3", blockWith([](Block& b) { b.entries[30].design = -3; })},
-        {"empty in bank A", blockWith([](Block& b) { b.entries[3].design = -2; })},
-        {"design of no program", blockWith([](Block& b) { b.entries[9].design = 1; })},
-        {"design 204", blockWith([](Block& b) { b.entries[9].design = 204; })},
-        {"pad 16", blockWith([](Block& b) { b.entries[9].pad = 16; })},
-        {"reserved byte", blockWith([](Block& b) { b.entries[9].reserved = 1; })},
-        {"gain 9", blockWith([](Block& b) { b.entries[7].gain = 9.0f; })},
-        {"gain 0.09", blockWith([](Block& b) { b.entries[7].gain = 0.09f; })},
-        {"gain NaN", blockWith([&](Block& b) { b.entries[7].gain = nan; })},
-        {"level -30", blockWith([](Block& b) { b.entries[0].level = -30.0f; })},
-        {"level 6.5", blockWith([](Block& b) { b.entries[0].level = 6.5f; })},
+        {"block version 2", kitFileWithBlock([](Block& b) { b.version = 2; })},
+        {"bank byte 0x80", kitFileWithBlock([](Block& b) { b.banks[9] = 0x80; })},
+        {"seed 0", kitFileWithBlock([](Block& b) { b.seed = 0; })},
+        {"design -3", kitFileWithBlock([](Block& b) { b.entries[30].design = -3; })},
+        {"empty in bank A", kitFileWithBlock([](Block& b) { b.entries[3].design = -2; })},
+        {"design of no program", kitFileWithBlock([](Block& b) { b.entries[9].design = 1; })},
+        {"design 204", kitFileWithBlock([](Block& b) { b.entries[9].design = 204; })},
+        {"pad 16", kitFileWithBlock([](Block& b) { b.entries[9].pad = 16; })},
+        {"reserved byte", kitFileWithBlock([](Block& b) { b.entries[9].reserved = 1; })},
+        {"gain 9", kitFileWithBlock([](Block& b) { b.entries[7].gain = 9.0f; })},
+        {"gain 0.09", kitFileWithBlock([](Block& b) { b.entries[7].gain = 0.09f; })},
+        {"gain NaN", kitFileWithBlock([&](Block& b) { b.entries[7].gain = nan; })},
+        {"level -30", kitFileWithBlock([](Block& b) { b.entries[0].level = -30.0f; })},
+        {"level 6.5", kitFileWithBlock([](Block& b) { b.entries[0].level = 6.5f; })},
     };
     ASSERT_TRUE(offered(kitFile()));
     for (const Case& c : cases) EXPECT_FALSE(offered(c.bytes)) << c.what;
